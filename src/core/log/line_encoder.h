@@ -1,0 +1,20 @@
+#pragma once
+// The log line: "time<TAB>LEVEL<TAB>caller<TAB>message\n".
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+enum class LogLevel;
+
+// Local time, RFC 3339 at whole seconds with the local offset ("Z" at zero offset).
+std::string rfc3339Local(std::chrono::system_clock::time_point when);
+
+// The last two components of a source path and the line: "service/local_api.cpp:42".
+std::string callerField(std::string_view file, unsigned line);
+
+std::string encodeLogLine(std::chrono::system_clock::time_point when, LogLevel level,
+                          std::string_view caller, std::string_view message);
+
+}  // namespace vorna

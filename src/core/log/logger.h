@@ -1,0 +1,80 @@
+#pragma once
+// The process-wide logger `sugarLogger` and the call-site front-ends LogInfo and LogError.
+//
+//   LogInfo("ztCtrl_Update()");
+//   LogError("ztCtrl_Update->netwokGet->Err:", error);
+//
+// Each call writes one line "time<TAB>LEVEL<TAB>dir/file.cpp:line<TAB>message\n" to the log
+// file and then to standard output. The caller field is the call site in our code.
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "core/log/log_message.h"
+
+namespace vorna {
+
+enum class LogLevel { Info, Error };
+
+// Where finished lines go. The program's writer sends each line to the rolling file and then
+// to standard output; tests install a writer that keeps the lines in memory.
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+    virtual void writeLine(std::string_view line) = 0;
+    virtual void flush() {}
+};
+
+class SugarLogger {
+public:
+    explicit SugarLogger(std::shared_ptr<LogWriter> writer);
+
+    void log(LogLevel level, const std::source_location& where, std::string_view message);
+    void flush();
+
+private:
+    std::mutex lineLock_;  // lines never interleave
+    std::shared_ptr<LogWriter> writer_;
+};
+
+// Set once by InitLogger before other threads exist; null before that, when log calls are
+// dropped. Tests swap it through tests/support/log_capture.h.
+extern SugarLogger* sugarLogger;
+
+// Builds the rolling-file + standard-output writer, makes sugarLogger and logs "InitLogger()".
+void InitLogger();
+
+// Deletes "./logs/log.log" left by the previous run (console line on failure).
+void removePreviousLogFile();
+
+namespace detail {
+void logPieces(LogLevel level, const std::source_location& where, std::span<const LogPiece> pieces);
+}
+
+template <class... Values>
+struct LogInfo {
+    explicit LogInfo(const Values&... values,
+                     std::source_location where = std::source_location::current()) {
+        const std::array<LogPiece, sizeof...(Values)> pieces{toLogPiece(values)...};
+        detail::logPieces(LogLevel::Info, where, pieces);
+    }
+};
+template <class... Values>
+LogInfo(const Values&...) -> LogInfo<Values...>;
+
+template <class... Values>
+struct LogError {
+    explicit LogError(const Values&... values,
+                      std::source_location where = std::source_location::current()) {
+        const std::array<LogPiece, sizeof...(Values)> pieces{toLogPiece(values)...};
+        detail::logPieces(LogLevel::Error, where, pieces);
+    }
+};
+template <class... Values>
+LogError(const Values&...) -> LogError<Values...>;
+
+}  // namespace vorna

@@ -1,0 +1,28 @@
+#pragma once
+// Strict decoding of the service's answers and the written form of the records.
+//
+// Decoding reads the first JSON value of the text (anything after it is ignored). Unknown
+// members are ignored; missing or null members stay zero; a member of the wrong type, or a
+// number that is not whole or does not fit its member, fails the whole decode. With duplicate
+// keys the later one wins.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/service/records.h"
+
+namespace vorna {
+
+Result<std::vector<SZtNetwok>> decodeNetworkList(std::string_view json);  // null: empty list
+Result<SZtNetwok> decodeNetwork(std::string_view json);
+Result<SZtStatus> decodeStatus(std::string_view json);
+Result<std::vector<SZtPeer>> decodePeerList(std::string_view json);       // null: empty list
+Result<SZtConfig> decodeLocalConfig(std::string_view json);
+
+// Compact JSON of the record, members in record order (which is also byte order of the keys),
+// texts escaped as in the saved-networks file, null/[] lists as they were given.
+std::string encodeNetwork(const SZtNetwok& network);
+std::string encodeLocalConfig(const SZtConfig& config);
+
+}  // namespace vorna

@@ -1,0 +1,23 @@
+#pragma once
+// Starting, stopping and querying the ZeroTier One system service.
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace vorna {
+
+using platform::CommandResult;
+
+CommandResult runCmd(std::string_view program, std::string_view arg1, std::string_view arg2,
+                     bool hide);
+CommandResult runCmd_ZtOne_Restart();
+CommandResult runCmd_ZtOne_getStatus();
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb);  // "start" or "stop"
+
+// Pairs the first word of each line with the rest of it, as a sorted JSON object of texts.
+std::string parseToJSON(std::string_view text);
+// The value under key, or "" with a console line when the JSON or the key is missing.
+std::string getStateFromJSON(std::string_view json, std::string_view key);
+
+}  // namespace vorna

@@ -1,0 +1,30 @@
+#pragma once
+// The traffic sampler: the latest cumulative counters of every network adapter, by name.
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+struct SNetIOStat {
+    std::string Name;
+    uint64_t BytesSent = 0;
+    uint64_t BytesRecv = 0;
+    uint64_t PacketsSent = 0;
+    uint64_t PacketsRecv = 0;
+    uint64_t ErrorsIn = 0;
+    uint64_t ErrorsOut = 0;
+    uint64_t DropsIn = 0;
+    uint64_t DropsOut = 0;
+};
+
+// Samples at once and then every second until stopped or until a query fails (then prints
+// "Error: <text>" on standard output and returns for good). Run it on its own std::jthread.
+void startNetUtil(std::stop_token stop);
+
+// A copy of the record stored under exactly this adapter name.
+std::optional<SNetIOStat> lookupNetIOStat(std::string_view adapterName);
+
+}  // namespace vorna

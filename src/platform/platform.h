@@ -1,0 +1,76 @@
+#pragma once
+// The operating-system seam. Everything here has a posix/ and a win/ implementation; the rest
+// of the program never asks which system it runs on.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vorna::platform {
+
+// The service's home directory: VORNA_SERVICE_HOME when set and non-empty, otherwise
+// "C:\ProgramData\ZeroTier\One" on Windows and "/var/lib/zerotier-one" on Linux.
+std::filesystem::path serviceHomeDir();
+
+// Where the saved-networks file of this name lives: APPDATA joined with "..\Local\ZeroTier\"
+// when APPDATA is set and non-empty (normalised); otherwise the relative "..\Local\ZeroTier\"
+// on Windows and $XDG_DATA_HOME/ZeroTier/ (default ~/.local/share/ZeroTier/) on Linux.
+std::filesystem::path savedNetworksPath(std::string_view fileName);
+
+// The second place the service token may be copied to for a desktop user
+// (~/.zeroTierOneAuthToken on Linux); none on Windows.
+std::optional<std::filesystem::path> userTokenCopyPath();
+
+// Output and error of a child process; the output is returned also with an error.
+struct CommandResult {
+    std::string output;
+    std::optional<Error> error;
+};
+
+// Runs program (looked up on PATH only, never the working directory; empty and relative PATH
+// entries skipped) with exactly two arguments, no shell, its standard output and error merged
+// in the order written; waits for it. hide: no console window (Windows).
+CommandResult runProgram(std::string_view program, std::string_view arg1, std::string_view arg2,
+                         bool hide);
+
+// The ZeroTier One system service: start/stop ("start" or "stop") and the state query, whose
+// output on every system has the Windows form "STATE : 4 RUNNING".
+CommandResult serviceControl(std::string_view verb);
+CommandResult serviceQuery();
+
+// Cumulative counters of one network adapter.
+struct AdapterCounters {
+    std::string name;
+    uint64_t bytesSent = 0;
+    uint64_t bytesRecv = 0;
+    uint64_t packetsSent = 0;
+    uint64_t packetsRecv = 0;
+    uint64_t errorsIn = 0;
+    uint64_t errorsOut = 0;
+    uint64_t dropsIn = 0;
+    uint64_t dropsOut = 0;
+};
+
+// One record per adapter; fails as a whole, with "<call>: <system description>".
+Result<std::vector<AdapterCounters>> readAdapterCounters();
+
+// The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
+// Windows, the interface the service names in portDeviceName on Linux.
+std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);
+
+// The running executable's path.
+Result<std::filesystem::path> executablePath();
+
+// Starts a program detached from this process, in the given working directory.
+Outcome startDetached(const std::filesystem::path& program,
+                      const std::filesystem::path& workingDirectory);
+
+// Renames from over to, replacing to atomically where the system allows (also the running
+// executable's file).
+Outcome replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace vorna::platform

@@ -1,0 +1,43 @@
+// Where the service's files and the saved-networks file live on Linux.
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace vorna::platform {
+
+namespace {
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+std::filesystem::path homeDir() {
+    const std::string home = environment("HOME");
+    return home.empty() ? std::filesystem::path(".") : std::filesystem::path(home);
+}
+}  // namespace
+
+std::filesystem::path serviceHomeDir() {
+    const std::string overridden = environment("VORNA_SERVICE_HOME");
+    return overridden.empty() ? std::filesystem::path("/var/lib/zerotier-one")
+                              : std::filesystem::path(overridden);
+}
+
+std::filesystem::path savedNetworksPath(std::string_view fileName) {
+    const std::string appData = environment("APPDATA");
+    if (!appData.empty()) {
+        // "..\Local\ZeroTier\" beside the roaming folder, as on Windows.
+        return (std::filesystem::path(appData) / ".." / "Local" / "ZeroTier" / fileName)
+            .lexically_normal();
+    }
+    const std::string dataHome = environment("XDG_DATA_HOME");
+    const std::filesystem::path base =
+        dataHome.empty() ? homeDir() / ".local" / "share" : std::filesystem::path(dataHome);
+    return base / "ZeroTier" / fileName;
+}
+
+std::optional<std::filesystem::path> userTokenCopyPath() {
+    return homeDir() / ".zeroTierOneAuthToken";
+}
+
+}  // namespace vorna::platform
