@@ -1,0 +1,134 @@
+#include "core/json/written_form.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace vorna {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when the byte there does not start one.
+size_t validSequenceLength(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t min = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+void appendUnicodeEscape(std::string& out, unsigned code) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    out += escape;
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                case '<':
+                case '>':
+                case '&': appendUnicodeEscape(out, c); break;
+                default:
+                    if (c < 0x20) {
+                        appendUnicodeEscape(out, c);
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        const size_t length = validSequenceLength(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not valid UTF-8
+            ++i;
+            continue;
+        }
+        const std::string_view sequence = text.substr(i, length);
+        if (sequence == "\xE2\x80\xA8") {
+            out += "\\u2028";
+        } else if (sequence == "\xE2\x80\xA9") {
+            out += "\\u2029";
+        } else {
+            out += sequence;
+        }
+        i += length;
+    }
+    out += '"';
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+namespace {
+void appendValue(std::string& out, const nlohmann::json& value) {
+    using Type = nlohmann::json::value_t;
+    switch (value.type()) {
+        case Type::object: {
+            // nlohmann's default object is a std::map: iteration is already in byte order.
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                appendJsonString(out, key);
+                out += ':';
+                appendValue(out, member);
+            }
+            out += '}';
+            break;
+        }
+        case Type::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out += ',';
+                first = false;
+                appendValue(out, element);
+            }
+            out += ']';
+            break;
+        }
+        case Type::string: appendJsonString(out, value.get_ref<const std::string&>()); break;
+        default: out += value.dump(); break;  // numbers, booleans, null
+    }
+}
+}  // namespace
+
+std::string writtenForm(const nlohmann::json& value) {
+    std::string out;
+    appendValue(out, value);
+    return out;
+}
+
+}  // namespace vorna
