@@ -7,7 +7,8 @@
 namespace vorna {
 
 std::string networkGetInfo();
-std::string PeersGetInfo(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+std::string PeersGetInfo(
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 std::string statusGetInfo();
 
 }  // namespace vorna

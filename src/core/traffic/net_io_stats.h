@@ -1,10 +1,17 @@
 #pragma once
 // The traffic sampler: the latest cumulative counters of every network adapter, by name.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -23,6 +30,12 @@ struct SNetIOStat {
 // Samples at once and then every second until stopped or until a query fails (then prints
 // "Error: <text>" on standard output and returns for good). Run it on its own std::jthread.
 void startNetUtil(std::stop_token stop);
+
+// The same loop with the system query, the console and the pause between samples supplied
+// by the caller (tests).
+using AdapterQuery = std::function<Result<std::vector<platform::AdapterCounters>>()>;
+void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream& console,
+                  std::chrono::nanoseconds interval = std::chrono::seconds(1));
 
 // A copy of the record stored under exactly this adapter name.
 std::optional<SNetIOStat> lookupNetIOStat(std::string_view adapterName);

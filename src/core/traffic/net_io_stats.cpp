@@ -1,0 +1,94 @@
+#include "core/traffic/net_io_stats.h"
+
+#include <condition_variable>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vorna {
+
+namespace {
+using StatMap = std::map<std::string, SNetIOStat, std::less<>>;
+
+// netIOStats and the traffic lock. The map is absent until a sampler starts; a sampler that
+// starts replaces it with a new, empty one.
+std::mutex trafficLock;
+std::unique_ptr<StatMap> netIOStats;
+
+SNetIOStat toStat(platform::AdapterCounters&& counters) {
+    SNetIOStat stat;
+    stat.Name = std::move(counters.name);
+    stat.BytesSent = counters.bytesSent;
+    stat.BytesRecv = counters.bytesRecv;
+    stat.PacketsSent = counters.packetsSent;
+    stat.PacketsRecv = counters.packetsRecv;
+    stat.ErrorsIn = counters.errorsIn;
+    stat.ErrorsOut = counters.errorsOut;
+    stat.DropsIn = counters.dropsIn;
+    stat.DropsOut = counters.dropsOut;
+    return stat;
+}
+
+void store(std::vector<platform::AdapterCounters>&& sample) {
+    std::vector<SNetIOStat> stats;
+    stats.reserve(sample.size());
+    for (platform::AdapterCounters& counters : sample) {
+        stats.push_back(toStat(std::move(counters)));
+    }
+    std::lock_guard guard(trafficLock);
+    for (SNetIOStat& stat : stats) {
+        // In the order received: a later record of the same name wins.
+        std::string name = stat.Name;
+        (*netIOStats)[std::move(name)] = std::move(stat);
+    }
+}
+
+// Sleeps for the interval; false when the stop token ended the sleep.
+bool pause(std::stop_token stop, std::chrono::nanoseconds interval) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, interval, [] { return false; });
+    return !stop.stop_requested();
+}
+}  // namespace
+
+void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream& console,
+                  std::chrono::nanoseconds interval) {
+    auto fresh = std::make_unique<StatMap>();
+    {
+        std::lock_guard guard(trafficLock);
+        netIOStats.swap(fresh);
+    }
+    fresh.reset();  // the previous map, if any, freed outside the lock
+    while (!stop.stop_requested()) {
+        Result<std::vector<platform::AdapterCounters>> sample = query();
+        if (!sample) {
+            console << "Error: " << sample.error().text << "\n" << std::flush;
+            return;
+        }
+        store(std::move(*sample));
+        if (!pause(stop, interval)) {
+            return;
+        }
+    }
+}
+
+void startNetUtil(std::stop_token stop) {
+    startNetUtil(std::move(stop), platform::readAdapterCounters, std::cout);
+}
+
+std::optional<SNetIOStat> lookupNetIOStat(std::string_view adapterName) {
+    std::lock_guard guard(trafficLock);
+    if (!netIOStats) {
+        return std::nullopt;
+    }
+    const auto found = netIOStats->find(adapterName);
+    if (found == netIOStats->end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+}  // namespace vorna

@@ -1,0 +1,115 @@
+// Adapter counters on Linux: the kernel's per-interface totals in /proc/net/dev.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "platform/posix/proc_net_dev.h"
+
+namespace vorna::platform {
+
+namespace {
+constexpr std::size_t receiveColumns =
+    8;  // bytes packets errs drop fifo frame compressed multicast
+constexpr std::size_t columnsPerLine = 16;  // the receive columns, then the same for transmit
+
+constexpr std::string_view blankCharacters = " \t\r";
+
+std::string_view trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(blankCharacters);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(blankCharacters);
+    return text.substr(first, last - first + 1);
+}
+
+// The decimal columns after "name:"; false when there are fewer than needed or one is not a
+// number.
+bool readColumns(std::string_view text, uint64_t (&columns)[columnsPerLine]) {
+    std::size_t pos = 0;
+    for (uint64_t& column : columns) {
+        pos = text.find_first_not_of(blankCharacters, pos);
+        if (pos == std::string_view::npos) {
+            return false;
+        }
+        const char* begin = text.data() + pos;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(begin, end, column);
+        if (error != std::errc() ||
+            (stop != end && *stop != ' ' && *stop != '\t' && *stop != '\r')) {
+            return false;
+        }
+        pos = static_cast<std::size_t>(stop - text.data());
+    }
+    return true;
+}
+
+std::string systemError(const char* call, const std::filesystem::path& path, int code) {
+    return std::string(call) + " " + path.string() + ": " + std::generic_category().message(code);
+}
+}  // namespace
+
+Result<std::vector<AdapterCounters>> parseProcNetDev(std::string_view text) {
+    std::vector<AdapterCounters> adapters;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+
+        // The two header lines have a '|' and no interface; interface names cannot hold ':'.
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = trim(line.substr(0, colon));
+        uint64_t columns[columnsPerLine] = {};
+        if (name.empty() || !readColumns(line.substr(colon + 1), columns)) {
+            return std::unexpected(
+                Error("/proc/net/dev: unreadable line \"" + std::string(trim(line)) + "\""));
+        }
+        AdapterCounters counters;
+        counters.name = std::string(name);
+        counters.bytesRecv = columns[0];
+        counters.packetsRecv = columns[1];
+        counters.errorsIn = columns[2];
+        counters.dropsIn = columns[3];
+        counters.bytesSent = columns[receiveColumns + 0];
+        counters.packetsSent = columns[receiveColumns + 1];
+        counters.errorsOut = columns[receiveColumns + 2];
+        counters.dropsOut = columns[receiveColumns + 3];
+        adapters.push_back(std::move(counters));
+    }
+    return adapters;
+}
+
+Result<std::vector<AdapterCounters>> readProcNetDev(const std::filesystem::path& path) {
+    // The kernel makes the table as it is read: read until the end, not by its reported size.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file) {
+        return std::unexpected(Error(systemError("open", path, errno)));
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        text.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        return std::unexpected(Error(systemError("read", path, errno)));
+    }
+    return parseProcNetDev(text);
+}
+
+Result<std::vector<AdapterCounters>> readAdapterCounters() {
+    return readProcNetDev("/proc/net/dev");
+}
+
+std::string adapterNameOfNetwork(std::string_view /*networkId*/, std::string_view portDeviceName) {
+    // The service creates one interface per network and reports its name.
+    return std::string(portDeviceName);
+}
+
+}  // namespace vorna::platform
