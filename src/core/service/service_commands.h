@@ -1,5 +1,6 @@
 #pragma once
 // Starting, stopping and querying the ZeroTier One system service.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,7 @@ CommandResult runCmd_ZtOne_Ctrl(std::string_view verb);  // "start" or "stop"
 std::string parseToJSON(std::string_view text);
 // The value under key, or "" with a console line when the JSON or the key is missing.
 std::string getStateFromJSON(std::string_view json, std::string_view key);
+// The same, printing its console lines on console instead of standard output.
+std::string getStateFromJSON(std::string_view json, std::string_view key, std::ostream& console);
 
 }  // namespace vorna

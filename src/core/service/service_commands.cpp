@@ -1,0 +1,36 @@
+#include "core/service/service_commands.h"
+
+#include "core/log/logger.h"
+
+namespace vorna {
+
+namespace {
+
+CommandResult loggingError(CommandResult result) {
+    if (result.error)
+        LogError(*result.error);
+    return result;
+}
+
+}  // namespace
+
+CommandResult runCmd(std::string_view program, std::string_view arg1, std::string_view arg2,
+                     bool hide) {
+    return platform::runProgram(program, arg1, arg2, hide);
+}
+
+CommandResult runCmd_ZtOne_Restart() {
+    // A service that is already stopped fails the stop: that is no obstacle to the start.
+    (void)platform::serviceControl("stop");
+    return loggingError(platform::serviceControl("start"));
+}
+
+CommandResult runCmd_ZtOne_getStatus() {
+    return loggingError(platform::serviceQuery());
+}
+
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb) {
+    return loggingError(platform::serviceControl(verb));
+}
+
+}  // namespace vorna

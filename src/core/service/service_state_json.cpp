@@ -1,0 +1,152 @@
+// The state query's printed output as a JSON object of texts, and the state read back from it.
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "core/json/written_form.h"
+#include "core/service/service_commands.h"
+
+namespace vorna {
+
+namespace {
+
+// Length of the white-space character at text[i], or 0 when there is none there. White space
+// is the Unicode White_Space set; a byte that is not valid UTF-8 never is.
+size_t whiteSpaceLength(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        return (lead == ' ' || (lead >= '\t' && lead <= '\r')) ? 1 : 0;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    uint32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, min = 0x800;
+    } else {
+        return 0;  // four-byte characters hold no white space; invalid leads are not any
+    }
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < min)
+        return 0;
+    const bool space = code == 0x85 || code == 0xA0 || code == 0x1680 ||
+                       (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
+                       code == 0x202F || code == 0x205F || code == 0x3000;
+    return space ? length : 0;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> found;
+    size_t start = std::string_view::npos;
+    for (size_t i = 0; i < line.size();) {
+        const size_t space = whiteSpaceLength(line, i);
+        if (space > 0) {
+            if (start != std::string_view::npos)
+                found.push_back(line.substr(start, i - start));
+            start = std::string_view::npos;
+            i += space;
+        } else {
+            if (start == std::string_view::npos)
+                start = i;
+            ++i;
+        }
+    }
+    if (start != std::string_view::npos)
+        found.push_back(line.substr(start));
+    return found;
+}
+
+// nlohmann's texts start with "[json.exception.parse_error.101] "; the rest says it all.
+std::string withoutExceptionTag(std::string_view what) {
+    if (!what.empty() && what.front() == '[') {
+        const size_t end = what.find("] ");
+        if (end != std::string_view::npos)
+            return std::string(what.substr(end + 2));
+    }
+    return std::string(what);
+}
+
+// The members of an object of texts; null decodes as an object without members.
+Result<std::map<std::string, std::string>> decodeTextObject(std::string_view json) {
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::exception& e) {
+        return fail(withoutExceptionTag(e.what()));
+    }
+    std::map<std::string, std::string> members;
+    if (value.is_null())
+        return members;
+    if (!value.is_object())
+        return fail("the JSON value is not an object");
+    for (const auto& [key, member] : value.items()) {
+        if (!member.is_string())
+            return fail("member \"" + key + "\" is not a text");
+        members[key] = member.get<std::string>();
+    }
+    return members;
+}
+
+}  // namespace
+
+std::string parseToJSON(std::string_view text) {
+    // std::map orders keys byte by byte (char_traits<char> compares as unsigned char).
+    std::map<std::string, std::string> pairs;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        const auto words = fields(piece);
+        if (words.size() < 2)
+            continue;
+        std::string value(words[1]);
+        for (size_t k = 2; k < words.size(); ++k) {
+            value += ' ';
+            value += words[k];
+        }
+        pairs[std::string(words[0])] = std::move(value);  // a later line wins
+    }
+    std::string json = "{";
+    for (const auto& [key, value] : pairs) {
+        if (json.size() > 1)
+            json += ',';
+        appendJsonString(json, key);
+        json += ':';
+        appendJsonString(json, value);
+    }
+    json += '}';
+    return json;
+}
+
+std::string getStateFromJSON(std::string_view json, std::string_view key, std::ostream& console) {
+    const auto members = decodeTextObject(json);
+    if (!members) {
+        console << "Error parsing JSON: " << members.error().text << '\n';
+        return {};
+    }
+    const auto found = members->find(std::string(key));
+    if (found == members->end()) {
+        console << "STATE field not found in JSON\n";
+        return {};
+    }
+    return found->second;
+}
+
+std::string getStateFromJSON(std::string_view json, std::string_view key) {
+    return getStateFromJSON(json, key, std::cout);
+}
+
+}  // namespace vorna

@@ -1,0 +1,32 @@
+#pragma once
+// Running a child process on POSIX systems: the PATH lookup and the spawn with merged output
+// that runProgram and the systemd service control share.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace vorna::platform::posix {
+
+// Absolute path of name found in an absolute PATH entry (empty and relative entries are
+// skipped, so the working directory is never searched). A name with "/" is refused.
+Result<std::string> findOnPath(std::string_view name);
+
+// How a child ended.
+struct ChildRun {
+    std::string output;            // standard output and error, in the order written
+    std::optional<Error> failure;  // could not start it, or could not wait for it
+    int exitCode = -1;             // when it exited
+    int signal = 0;                // when a signal ended it
+};
+
+// Starts program (an absolute path) with args as argv[1..], no shell, standard input from
+// /dev/null, standard output and error on one pipe; reads until the pipe closes and waits.
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args);
+
+// "name a b: exit status 3" / "...: terminated by signal 9"; nullopt for exit code 0.
+std::optional<Error> exitError(std::string_view commandLine, const ChildRun& run);
+
+}  // namespace vorna::platform::posix

@@ -1,0 +1,163 @@
+#include "platform/posix/systemd_service.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/posix/child_process.h"
+
+namespace vorna::platform {
+
+namespace posix {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+// The lines of systemctl's answer (warnings may come before or after the state word).
+std::vector<std::string_view> answerLines(std::string_view output) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string_view::npos)
+            end = output.size();
+        const std::string_view line = trimmed(output.substr(start, end - start));
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string unitCommand(std::string_view verb) {
+    return "systemctl " + std::string(verb) + " " + std::string(kServiceUnit);
+}
+
+// is-active says "inactive" both for a stopped unit and, before systemd 253, for one that
+// does not exist; the load state tells them apart.
+bool unitIsMissing(const std::string& systemctl) {
+    const ChildRun run =
+        runChild(systemctl, {"show", "--property=LoadState", "--value", std::string(kServiceUnit)});
+    if (run.failure || run.signal != 0 || run.exitCode != 0)
+        return false;
+    for (const auto line : answerLines(run.output)) {
+        if (line == "not-found")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> windowsQueryText(std::string_view activeState) {
+    std::string_view state;
+    if (activeState == "active" || activeState == "reloading" || activeState == "refreshing") {
+        state = "4  RUNNING";
+    } else if (activeState == "inactive" || activeState == "failed") {
+        state = "1  STOPPED";
+    } else if (activeState == "activating") {
+        state = "2  START_PENDING";
+    } else if (activeState == "deactivating") {
+        state = "3  STOP_PENDING";
+    } else {
+        return std::nullopt;
+    }
+    std::string text = "SERVICE_NAME: " + std::string(kServiceUnit) + "\n";
+    text += "        TYPE               : 10  WIN32_OWN_PROCESS\n";
+    text += "        STATE              : " + std::string(state) + "\n";
+    return text;
+}
+
+CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
+    CommandResult result;
+    // Only these two reach systemctl, which may run with root rights.
+    if (verb != "start" && verb != "stop") {
+        result.error = Error("unknown service command \"" + std::string(verb) + "\"");
+        return result;
+    }
+    const auto systemctl = findOnPath("systemctl");
+    if (!systemctl) {
+        result.error = systemctl.error();
+        return result;
+    }
+    ChildRun run;
+    std::string commandLine = unitCommand(verb);
+    if (runningAsRoot) {
+        run = runChild(*systemctl, {std::string(verb), std::string(kServiceUnit)});
+    } else {
+        // A desktop user may not control a system service: pkexec asks for the rights. It is
+        // given systemctl's full path, so its own search path plays no part.
+        const auto pkexec = findOnPath("pkexec");
+        if (!pkexec) {
+            result.error = pkexec.error();
+            return result;
+        }
+        commandLine = "pkexec " + commandLine;
+        run = runChild(*pkexec, {*systemctl, std::string(verb), std::string(kServiceUnit)});
+    }
+    result.error = exitError(commandLine, run);
+    result.output = std::move(run.output);
+    return result;
+}
+
+CommandResult querySystemdService() {
+    CommandResult result;
+    const auto systemctl = findOnPath("systemctl");
+    if (!systemctl) {
+        result.error = systemctl.error();
+        return result;
+    }
+    const std::string commandLine = unitCommand("is-active");
+    ChildRun run = runChild(*systemctl, {"is-active", std::string(kServiceUnit)});
+    result.output = std::move(run.output);
+
+    // is-active exits with 3 for every state but active: only the answer tells.
+    const bool answered =
+        !run.failure && run.signal == 0 && (run.exitCode == 0 || run.exitCode == 3);
+    if (!answered) {
+        result.error = run.exitCode == 4
+                           ? Error(commandLine + ": no such unit")
+                           : exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        return result;
+    }
+    std::optional<std::string> text;
+    std::string_view state;
+    for (const auto line : answerLines(result.output)) {
+        text = windowsQueryText(line);
+        if (text) {
+            state = line;
+            break;
+        }
+    }
+    if (!text) {
+        result.error = Error(commandLine + ": unexpected answer");
+        return result;
+    }
+    if (state == "inactive" && unitIsMissing(*systemctl)) {
+        result.error = Error(commandLine + ": no such unit");
+        return result;
+    }
+    result.output = std::move(*text);
+    return result;
+}
+
+}  // namespace posix
+
+CommandResult serviceControl(std::string_view verb) {
+    return posix::controlSystemdService(verb, ::geteuid() == 0);
+}
+
+CommandResult serviceQuery() {
+    return posix::querySystemdService();
+}
+
+}  // namespace vorna::platform

@@ -1,0 +1,25 @@
+#pragma once
+// The ZeroTier One service under systemd: start and stop through systemctl (and pkexec for a
+// desktop user), and the state query answered in the Windows query's text.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace vorna::platform::posix {
+
+inline constexpr std::string_view kServiceUnit = "zerotier-one";
+
+// "systemctl <verb> zerotier-one"; a process that is not root runs it as
+// "pkexec <path of systemctl> <verb> zerotier-one". verb is "start" or "stop".
+CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot);
+
+// "systemctl is-active zerotier-one", answered like the Windows query:
+// "STATE              : 4  RUNNING" and so on. An unknown unit is an error.
+CommandResult querySystemdService();
+
+// The query text for one answer of is-active; nullopt for an answer it does not know.
+std::optional<std::string> windowsQueryText(std::string_view activeState);
+
+}  // namespace vorna::platform::posix
