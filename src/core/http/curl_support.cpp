@@ -1,0 +1,109 @@
+#include "core/http/curl_support.h"
+
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+
+#include "core/http/http_client.h"
+
+namespace vorna::http {
+
+std::string urlWithoutQuery(std::string_view url) {
+    const size_t cut = url.find_first_of("?#");
+    return std::string(url.substr(0, cut));
+}
+
+namespace detail {
+
+namespace {
+std::once_flag globalInitOnce;
+CURLcode globalInitResult = CURLE_OK;
+}  // namespace
+
+Result<EasyHandle> newEasyHandle() {
+    std::call_once(globalInitOnce, [] { globalInitResult = curl_global_init(CURL_GLOBAL_ALL); });
+    if (globalInitResult != CURLE_OK) {
+        return fail(std::string("HTTP client set-up failed: ") +
+                    curl_easy_strerror(globalInitResult));
+    }
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        return fail("HTTP client set-up failed: out of memory");
+    return handle;
+}
+
+bool appendHeader(HeaderList& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr)
+        return false;
+    (void)list.release();  // the old head is now part of the grown list
+    list.reset(grown);
+    return true;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+std::string shownUrl(std::string_view url) {
+    std::string shown;
+    for (const char c : urlWithoutQuery(url)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string failureText(std::string_view method, std::string_view url, std::string_view cause) {
+    std::string text(method);
+    text += " \"";
+    text += shownUrl(url);
+    text += "\": ";
+    text += cause;
+    return text;
+}
+
+std::string curlCause(CURLcode code, const char* errorBuffer, std::string_view url) {
+    std::string cause = (errorBuffer != nullptr && errorBuffer[0] != '\0')
+                            ? std::string(errorBuffer)
+                            : std::string(curl_easy_strerror(code));
+    const size_t queryStart = url.find('?');
+    if (queryStart != std::string_view::npos && queryStart + 1 < url.size()) {
+        const std::string query(url.substr(queryStart + 1));
+        for (size_t at = cause.find(query); at != std::string::npos; at = cause.find(query, at)) {
+            cause.replace(at, query.size(), "...");
+        }
+    }
+    return cause;
+}
+
+std::string webScheme(std::string_view url) {
+    const size_t end = url.find("://");
+    if (end == std::string_view::npos)
+        return {};
+    std::string scheme;
+    for (const char c : url.substr(0, end)) {
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return (scheme == "http" || scheme == "https") ? scheme : std::string();
+}
+
+}  // namespace detail
+}  // namespace vorna::http

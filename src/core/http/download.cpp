@@ -1,0 +1,206 @@
+// The download profile: GET with redirects, proxies from the environment, gzip and verified
+// certificates. Redirects are followed here rather than by libcurl so that each hop takes the
+// proxy of its own scheme.
+#include <charconv>
+#include <string>
+
+#include "core/http/curl_support.h"
+#include "core/http/http_client.h"
+#include "core/http/proxy_environment.h"
+
+namespace vorna::http {
+
+namespace {
+
+constexpr int maxRedirects = 10;
+
+bool isFollowedRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lowerA = static_cast<char>(a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i]);
+        const auto lowerB = static_cast<char>(b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i]);
+        if (lowerA != lowerB)
+            return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// One hop of a download: the answer being received and what became of it.
+struct Hop {
+    Hop(const HeadCheck& check, const BodySink& bodySink) : wantBody(check), sink(bodySink) {}
+
+    const HeadCheck& wantBody;
+    const BodySink& sink;
+
+    ResponseHead head;
+    bool hasLocation = false;
+    bool redirect = false;       // a redirect to follow; its own body is dropped
+    bool headDelivered = false;  // the head check has run (for the final answer)
+    bool declined = false;       // the head check did not want the body
+    std::optional<Error> sinkError;
+
+    void startAnswer(std::string_view statusLine) {
+        head = ResponseHead{};
+        hasLocation = false;
+        redirect = false;
+        const size_t space = statusLine.find(' ');
+        if (space == std::string_view::npos)
+            return;
+        const std::string_view code = statusLine.substr(space + 1, 3);
+        std::from_chars(code.data(), code.data() + code.size(), head.status);
+    }
+
+    // Returns false to abort the transfer.
+    bool endOfHead() {
+        if (head.status >= 100 && head.status < 200)
+            return true;  // an interim answer
+        if (isFollowedRedirect(head.status) && hasLocation) {
+            redirect = true;
+            return true;
+        }
+        headDelivered = true;
+        if (wantBody && !wantBody(head)) {
+            declined = true;
+            return false;
+        }
+        return true;
+    }
+
+    void field(std::string_view name, std::string_view value) {
+        if (equalsIgnoringCase(name, "content-length")) {
+            uint64_t length = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), length);
+            if (error == std::errc() && end == value.data() + value.size() && !value.empty()) {
+                head.declaredLength = length;
+            }
+        } else if (equalsIgnoringCase(name, "content-encoding")) {
+            head.contentEncoding = std::string(value);
+        } else if (equalsIgnoringCase(name, "location")) {
+            hasLocation = !value.empty();
+        }
+    }
+};
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* target) {
+    auto& hop = *static_cast<Hop*>(target);
+    const size_t length = size * count;
+    if (hop.headDelivered)
+        return length;  // trailers after the final body
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        hop.startAnswer(line);
+        return length;
+    }
+    const std::string_view content = trimmed(line);
+    if (content.empty())
+        return hop.endOfHead() ? length : 0;
+    const size_t colon = content.find(':');
+    if (colon != std::string_view::npos) {
+        hop.field(content.substr(0, colon), trimmed(content.substr(colon + 1)));
+    }
+    return length;
+}
+
+size_t onBodyPiece(char* data, size_t size, size_t count, void* target) {
+    auto& hop = *static_cast<Hop*>(target);
+    const size_t length = size * count;
+    if (hop.redirect || !hop.headDelivered || !hop.sink)
+        return length;
+    auto written = hop.sink(std::string_view(data, length));
+    if (!written) {
+        hop.sinkError = written.error();
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
+                                const BodySink& sink) {
+    std::string current(url);
+    const auto failWith = [&current](std::string_view cause) {
+        return fail(detail::failureText("GET", current, cause));
+    };
+    auto handle = detail::newEasyHandle();
+    if (!handle)
+        return failWith(handle.error().text);
+    CURL* curl = handle->get();
+
+    for (int redirects = 0;;) {
+        if (detail::hasControlCharacter(current)) {
+            return failWith("invalid control character in URL");
+        }
+        const std::string scheme = detail::webScheme(current);
+        if (scheme.empty())
+            return failWith("unsupported protocol scheme");
+        const detail::ProxySettings proxy = detail::proxyFromEnvironment(scheme);
+
+        Hop hop(wantBody, sink);
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        CURLcode set = CURLE_OK;
+        const auto option = [&set, curl](CURLoption which, auto value) {
+            if (set == CURLE_OK)
+                set = curl_easy_setopt(curl, which, value);
+        };
+        option(CURLOPT_URL, current.c_str());
+        option(CURLOPT_PROTOCOLS_STR, "http,https");
+        option(CURLOPT_ERRORBUFFER, errorBuffer);
+        option(CURLOPT_NOSIGNAL, 1L);
+        option(CURLOPT_HTTPGET, 1L);
+        option(CURLOPT_FOLLOWLOCATION, 0L);
+        option(CURLOPT_PROXY, proxy.proxy.c_str());
+        option(CURLOPT_NOPROXY, proxy.noProxy.c_str());
+        option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        option(CURLOPT_ACCEPT_ENCODING, "gzip");
+        option(CURLOPT_SSL_VERIFYPEER, 1L);
+        option(CURLOPT_SSL_VERIFYHOST, 2L);
+        option(CURLOPT_HEADERFUNCTION, onHeaderLine);
+        option(CURLOPT_HEADERDATA, &hop);
+        option(CURLOPT_WRITEFUNCTION, onBodyPiece);
+        option(CURLOPT_WRITEDATA, &hop);
+        if (set != CURLE_OK)
+            return failWith(detail::curlCause(set, nullptr, current));
+
+        const CURLcode result = curl_easy_perform(curl);
+        if (hop.declined)
+            return DownloadResult{hop.head, false};
+        if (hop.sinkError)
+            return std::unexpected(*hop.sinkError);
+        if (result != CURLE_OK)
+            return failWith(detail::curlCause(result, errorBuffer, current));
+
+        if (hop.redirect) {
+            if (++redirects > maxRedirects)
+                return failWith("stopped after 10 redirects");
+            char* next = nullptr;
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+            if (next == nullptr)
+                return failWith("redirect to an unusable location");
+            current = next;
+            continue;
+        }
+        if (!hop.headDelivered && wantBody && !wantBody(hop.head)) {
+            return DownloadResult{hop.head, false};
+        }
+        return DownloadResult{hop.head, true};
+    }
+}
+
+}  // namespace vorna::http

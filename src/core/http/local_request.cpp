@@ -1,0 +1,129 @@
+// The local API profile: one request on a fresh connection, never through a proxy.
+#include <string>
+
+#include "core/http/curl_support.h"
+#include "core/http/http_client.h"
+
+namespace vorna::http {
+
+namespace {
+
+using detail::failureText;
+
+bool isMethodToken(std::string_view method) {
+    if (method.empty())
+        return false;
+    for (const char c : method) {
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return true;
+}
+
+bool isHeaderName(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || c == ':' || c == ';')
+            return false;
+    }
+    return true;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit) {
+    const auto failWith = [&request](std::string_view cause) {
+        return fail(failureText(request.method, request.url, cause));
+    };
+    // Everything that could change what is sent is checked before a connection is made.
+    if (!isMethodToken(request.method))
+        return failWith("invalid method");
+    if (detail::hasControlCharacter(request.url)) {
+        return failWith("invalid control character in URL");
+    }
+    if (detail::webScheme(request.url).empty())
+        return failWith("unsupported protocol scheme");
+
+    detail::HeaderList headers;
+    for (const auto& [name, value] : request.headers) {
+        if (!isHeaderName(name))
+            return failWith("invalid header name");
+        if (detail::hasControlCharacter(value)) {
+            return failWith("invalid control character in header " + name);
+        }
+        // "Name;" is libcurl's spelling of a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        if (!detail::appendHeader(headers, line))
+            return failWith("out of memory");
+    }
+    // A body is sent at once, never after a "100 Continue".
+    if (!detail::appendHeader(headers, "Expect:"))
+        return failWith("out of memory");
+
+    auto handle = detail::newEasyHandle();
+    if (!handle)
+        return failWith(handle.error().text);
+    CURL* curl = handle->get();
+
+    std::string body;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURLcode set = CURLE_OK;
+    const auto option = [&set, curl](CURLoption which, auto value) {
+        if (set == CURLE_OK)
+            set = curl_easy_setopt(curl, which, value);
+    };
+    option(CURLOPT_URL, request.url.c_str());
+    option(CURLOPT_PROTOCOLS_STR, "http,https");
+    option(CURLOPT_ERRORBUFFER, errorBuffer);
+    option(CURLOPT_NOSIGNAL, 1L);
+    // The service answers kept-alive connections late; a new connection per request is
+    // faster and costs it less.
+    option(CURLOPT_FRESH_CONNECT, 1L);
+    option(CURLOPT_FORBID_REUSE, 1L);
+    // The token is in the query: no proxy may see it, whatever the environment says.
+    option(CURLOPT_PROXY, "");
+    option(CURLOPT_NOPROXY, "*");
+    option(CURLOPT_FOLLOWLOCATION, 0L);
+    option(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
+    option(CURLOPT_HTTPHEADER, headers.get());
+    option(CURLOPT_WRITEFUNCTION, appendBody);
+    option(CURLOPT_WRITEDATA, &body);
+
+    if (request.body) {
+        option(CURLOPT_POST, 1L);
+        option(CURLOPT_POSTFIELDS, request.body->data());
+        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        if (request.method != "POST")
+            option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        option(CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "POST") {
+        option(CURLOPT_POST, 1L);
+        option(CURLOPT_POSTFIELDS, "");
+        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    } else if (request.method == "HEAD") {
+        option(CURLOPT_NOBODY, 1L);
+    } else {
+        option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (set != CURLE_OK)
+        return failWith(detail::curlCause(set, nullptr, request.url));
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK)
+        return failWith(detail::curlCause(result, errorBuffer, request.url));
+
+    Response response;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body = std::move(body);
+    return response;
+}
+
+}  // namespace vorna::http
