@@ -1,0 +1,24 @@
+// The ZeroTier One Windows service through the net and sc commands.
+#include "platform/platform.h"
+
+namespace vorna::platform {
+
+namespace {
+constexpr std::string_view kServiceName = "ZeroTierOneService";
+}
+
+CommandResult serviceControl(std::string_view verb) {
+    // Only these two reach net, which may hold administrator rights.
+    if (verb != "start" && verb != "stop") {
+        CommandResult refused;
+        refused.error = Error("unknown service command \"" + std::string(verb) + "\"");
+        return refused;
+    }
+    return runProgram("net", verb, kServiceName, true);
+}
+
+CommandResult serviceQuery() {
+    return runProgram("sc", "query", kServiceName, true);
+}
+
+}  // namespace vorna::platform
