@@ -4,7 +4,7 @@
 // Decoding reads the first JSON value of the text (anything after it is ignored). Unknown
 // members are ignored; missing or null members stay zero; a member of the wrong type, or a
 // number that is not whole or does not fit its member, fails the whole decode. With duplicate
-// keys the later one wins.
+// keys the later one wins. The error of a failed decode names the member, as "[0].mtu".
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +17,13 @@ namespace vorna {
 Result<std::vector<SZtNetwok>> decodeNetworkList(std::string_view json);  // null: empty list
 Result<SZtNetwok> decodeNetwork(std::string_view json);
 Result<SZtStatus> decodeStatus(std::string_view json);
-Result<std::vector<SZtPeer>> decodePeerList(std::string_view json);       // null: empty list
+Result<std::vector<SZtPeer>> decodePeerList(std::string_view json);  // null: empty list
+// local.conf is a file, not an answer: the whole text must be one JSON value.
 Result<SZtConfig> decodeLocalConfig(std::string_view json);
 
-// Compact JSON of the record, members in record order (which is also byte order of the keys),
-// texts escaped as in the saved-networks file, null/[] lists as they were given.
+// Compact JSON of the record, members in record order under their JSON keys, texts escaped as
+// in the saved-networks file, lists written as null or [] as they were given. For SZtNetwok the
+// record order is also the byte order of the keys; for SZtConfig it is not.
 std::string encodeNetwork(const SZtNetwok& network);
 std::string encodeLocalConfig(const SZtConfig& config);
 

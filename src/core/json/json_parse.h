@@ -1,0 +1,25 @@
+#pragma once
+// Parsing JSON text into a document, with errors as values.
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace vorna {
+
+// Nesting deeper than this is refused rather than risking the stack of whoever walks the
+// document later.
+inline constexpr size_t maxJsonDepth = 10000;
+
+// Parses the first JSON value of text; whatever follows it is ignored, as a stream reader
+// that stops after one value would do. Later duplicate keys replace earlier ones.
+Result<nlohmann::json> parseFirstJsonValue(std::string_view text);
+
+// Parses text that must be exactly one JSON value, with only white space around it.
+Result<nlohmann::json> parseWholeJson(std::string_view text);
+
+// The JSON kind of a value as a reader would name it: "object", "list", "text", "number",
+// "boolean" or "null".
+const char* jsonKindName(const nlohmann::json& value);
+
+}  // namespace vorna
