@@ -1,0 +1,48 @@
+#include "core/maintenance/download_file.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace vorna {
+
+namespace {
+std::string errnoText() {
+    return errno != 0 ? std::generic_category().message(errno) : std::string("I/O error");
+}
+}  // namespace
+
+Outcome DownloadFile::open() {
+    if (out_.is_open())
+        out_.close();
+    size_ = 0;
+    errno = 0;
+    out_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out_.is_open())
+        return fail("open " + path_.string() + ": " + errnoText());
+    return {};
+}
+
+Outcome DownloadFile::write(std::string_view piece) {
+    if (!out_.is_open())
+        return fail("write " + path_.string() + ": the file is not open");
+    errno = 0;
+    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (!out_)
+        return fail("write " + path_.string() + ": " + errnoText());
+    size_ += piece.size();
+    return {};
+}
+
+Outcome DownloadFile::close() {
+    if (!out_.is_open())
+        return {};
+    errno = 0;
+    out_.flush();
+    const bool flushed = static_cast<bool>(out_);
+    out_.close();
+    if (!flushed || !out_)
+        return fail("write " + path_.string() + ": " + errnoText());
+    return {};
+}
+
+}  // namespace vorna

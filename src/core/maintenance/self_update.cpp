@@ -1,0 +1,178 @@
+#include "core/maintenance/self_update.h"
+
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "core/app_version.h"
+#include "core/build_settings.h"
+#include "core/http/http_client.h"
+#include "core/log/logger.h"
+#include "core/maintenance/download_addresses.h"
+#include "core/maintenance/download_file.h"
+#include "core/maintenance/update_signature.h"
+#include "platform/platform.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A signature is 64 bytes; anything much longer is not one and is not read to its end.
+constexpr size_t signatureReadLimit = 4096;
+
+// Only an answer whose declared length is the file's own length is an update: with a content
+// encoding the length is that of the packed form.
+bool isUpdate(const http::ResponseHead& head) {
+    const bool plain = head.contentEncoding.empty() || head.contentEncoding == "identity";
+    return head.status == 200 && plain && head.declaredLength &&
+           *head.declaredLength >= updateThresholdBytes;
+}
+
+Result<std::string> fetchSignature(const std::string& address) {
+    std::string signature;
+    std::optional<long> status;
+    const auto wantBody = [&](const http::ResponseHead& head) {
+        status = head.status;
+        return head.status == 200;
+    };
+    const auto sink = [&](std::string_view piece) -> Outcome {
+        if (signature.size() + piece.size() > signatureReadLimit) {
+            return fail("GET " + http::urlWithoutQuery(address) + ": not a signature");
+        }
+        signature.append(piece);
+        return {};
+    };
+    const auto answer = http::download(address, wantBody, sink);
+    if (!answer)
+        return std::unexpected(answer.error());
+    if (!answer->bodyRead) {
+        return fail("GET " + http::urlWithoutQuery(address) + ": status " +
+                    std::to_string(status.value_or(0)) + ", not 200");
+    }
+    return signature;
+}
+
+// Downloads the update into target. Returns false without a message when the answer is no
+// update; failures are logged and also give false.
+bool downloadUpdate(const std::string& address, DownloadFile& target) {
+    std::optional<Error> openError;
+    const auto wantBody = [&](const http::ResponseHead& head) {
+        if (!isUpdate(head))
+            return false;
+        if (auto opened = target.open(); !opened) {
+            openError = opened.error();
+            return false;
+        }
+        return true;
+    };
+    const auto sink = [&](std::string_view piece) { return target.write(piece); };
+    const auto answer = http::download(address, wantBody, sink);
+    if (!answer) {
+        LogError(answer.error());
+        return false;
+    }
+    if (openError) {
+        LogError{*openError};
+        return false;
+    }
+    if (!answer->bodyRead)
+        return false;
+    if (auto closed = target.close(); !closed) {
+        LogError(closed.error());
+        return false;
+    }
+    const uint64_t declared = answer->head.declaredLength.value_or(0);
+    if (target.size() != declared) {
+        LogError(Error("GET " + http::urlWithoutQuery(address) + ": " +
+                       std::to_string(target.size()) + " of " + std::to_string(declared) +
+                       " bytes received"));
+        return false;
+    }
+    return true;
+}
+
+// Deletes the download unless it carries the publisher's signature.
+bool acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
+    const auto signature = fetchSignature(setup.updateAddress + ".sig");
+    const Outcome checked = signature
+                                ? verifyUpdateSignature(download, *signature, setup.publicKeyHex)
+                                : Outcome(std::unexpected(signature.error()));
+    if (checked)
+        return true;
+    std::error_code ignored;
+    fs::remove(download, ignored);
+    LogError("升级文件验证失败,已删除:", checked.error());
+    return false;
+}
+
+}  // namespace
+
+UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
+    std::ostream& console = setup.console != nullptr ? *setup.console : std::cout;
+    const auto executable = setup.executablePath();
+    if (!executable) {
+        console << "获取程序路径失败: " << executable.error().text << std::endl;
+        return {};
+    }
+    const fs::path exe = *executable;
+    console << "程序路径: " << exe.string() << '\n'
+            << "程序当前目录: " << exe.parent_path().string() << '\n'
+            << "程序名称: " << fs::path(setup.startName).filename().string() << '\n'
+            << setup.updateAddress << std::endl;
+
+    const fs::path tmp = fs::path(exe.native() + fs::path(".tmp").native());
+    const fs::path backup = fs::path(exe.native() + fs::path(".bk").native());
+
+    DownloadFile target(tmp);
+    if (!downloadUpdate(setup.updateAddress, target))
+        return {};
+    if (!acceptOnlySigned(setup, tmp))
+        return {};
+
+    // The new build runs with the same rights as the one it replaces (a fresh file would not
+    // be executable where the system keeps such a bit).
+    std::error_code failure;
+    const auto exePermissions = fs::status(exe, failure).permissions();
+    if (!failure)
+        fs::permissions(tmp, exePermissions, fs::perm_options::replace, failure);
+    if (failure) {
+        console << "chmod " << tmp.string() << ": " << failure.message() << std::flush;
+        return {};
+    }
+
+    // A backup left by an earlier swap makes way for the current build.
+    fs::remove(backup, failure);
+    if (failure) {
+        console << "remove " << backup.string() << ": " << failure.message() << std::flush;
+        return {};
+    }
+    if (auto moved = setup.replaceFile(exe, backup); !moved) {
+        console << moved.error().text << std::flush;
+        return {};
+    }
+    if (auto moved = setup.replaceFile(tmp, exe); !moved) {
+        console << moved.error().text << std::flush;
+        // Never leave the program without its executable: the previous build goes back.
+        if (auto restored = setup.replaceFile(backup, exe); !restored) {
+            LogError("恢复程序失败:", restored.error());
+        }
+        return {};
+    }
+    LogInfo("App downloaded and moved successfully.");
+    return {exe.string(), true};
+}
+
+UpdateCheckResult checkUpdateApp(std::string_view startName) {
+    return checkUpdateAppWith(UpdateCheckSetup{
+        .executablePath = platform::executablePath,
+        .replaceFile = platform::replaceFile,
+        .startName = std::string(startName),
+        .updateAddress = updateAddress(updateBaseURL(), appVersion),
+        .publicKeyHex = build::updatePublicKeyHex,
+        .console = &std::cout,
+    });
+}
+
+}  // namespace vorna

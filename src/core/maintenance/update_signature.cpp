@@ -1,0 +1,102 @@
+#include "core/maintenance/update_signature.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace vorna {
+
+namespace {
+
+constexpr size_t publicKeySize = 32;
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::array<unsigned char, publicKeySize>> parseKey(std::string_view hex) {
+    if (hex.size() != publicKeySize * 2)
+        return std::nullopt;
+    std::array<unsigned char, publicKeySize> key{};
+    for (size_t i = 0; i < publicKeySize; ++i) {
+        const int high = hexValue(hex[2 * i]);
+        const int low = hexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        key[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return key;
+}
+
+Result<std::vector<unsigned char>> readWhole(const std::filesystem::path& file) {
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        return fail("open " + file.string() + ": " + std::generic_category().message(errno));
+    }
+    std::vector<unsigned char> content;
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        in.read(buffer.data(), buffer.size());
+        const std::streamsize got = in.gcount();
+        content.insert(content.end(), buffer.data(), buffer.data() + got);
+        if (in.eof())
+            break;
+        if (!in)
+            return fail("read " + file.string() + ": " + std::generic_category().message(errno));
+    }
+    return content;
+}
+
+}  // namespace
+
+Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_view signature,
+                              std::string_view publicKeyHex) {
+    const auto rawKey = parseKey(publicKeyHex);
+    if (!rawKey)
+        return fail("no valid update signing key is built in");
+    if (signature.size() != updateSignatureSize) {
+        return fail("the signature has " + std::to_string(signature.size()) + " bytes, not " +
+                    std::to_string(updateSignatureSize));
+    }
+    const auto content = readWhole(file);
+    if (!content)
+        return std::unexpected(content.error());
+
+    const std::unique_ptr<EVP_PKEY, KeyFree> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, rawKey->data(), rawKey->size()));
+    if (!key)
+        return fail("the update signing key is not a valid Ed25519 key");
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context ||
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+        return fail("the signature check cannot be set up");
+    }
+    const int verified =
+        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                         signature.size(), content->data(), content->size());
+    if (verified != 1)
+        return fail("the signature does not match " + file.string());
+    return {};
+}
+
+}  // namespace vorna

@@ -1,0 +1,19 @@
+#pragma once
+// The authenticity check of a downloaded build: an Ed25519 signature (the raw 64 bytes) over
+// the whole file, made with the publisher's private key and checked against the public key
+// that is fixed when the program is built.
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace vorna {
+
+inline constexpr size_t updateSignatureSize = 64;
+
+// Succeeds only when signature is a valid Ed25519 signature of the file's content under
+// publicKeyHex (64 hexadecimal digits). An empty or malformed key rejects every file.
+Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_view signature,
+                              std::string_view publicKeyHex);
+
+}  // namespace vorna
