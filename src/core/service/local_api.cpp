@@ -1,0 +1,156 @@
+#include "core/service/local_api.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/http/http_client.h"
+#include "core/log/logger.h"
+#include "core/service/context.h"
+#include "core/service/records_json.h"
+
+namespace vorna {
+
+namespace {
+
+// The fixed form of one request kind.
+struct KindForm {
+    const char* method;
+    const char* path;        // after BaseURL; the network id follows when usesId
+    const char* permission;  // the member a permission request sets, or null
+    bool usesId;
+};
+
+std::optional<KindForm> formOf(ReqKind kind) {
+    switch (kind) {
+        case ReqJoin:
+            return KindForm{"POST", "/network/", nullptr, true};
+        case ReqNetworks:
+            return KindForm{"GET", "/network", nullptr, false};
+        case ReqLeave:
+            return KindForm{"DELETE", "/network/", nullptr, true};
+        case ReqStatus:
+            return KindForm{"GET", "/status", nullptr, false};
+        case ReqPeers:
+            return KindForm{"GET", "/peer", nullptr, false};
+        case ReqAllowDNS:
+            return KindForm{"POST", "/network/", "allowDNS", true};
+        case ReqAllowDefault:
+            return KindForm{"POST", "/network/", "allowDefault", true};
+        case ReqAllowGlobal:
+            return KindForm{"POST", "/network/", "allowGlobal", true};
+        case ReqAllowManaged:
+            return KindForm{"POST", "/network/", "allowManaged", true};
+    }
+    return std::nullopt;
+}
+
+// The id as shown in an error: control characters escaped, long texts cut.
+std::string shownId(std::string_view id) {
+    constexpr size_t shownLimit = 40;
+    std::string shown;
+    for (const char c : id.substr(0, shownLimit)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    if (id.size() > shownLimit)
+        shown += "...";
+    return shown;
+}
+
+}  // namespace
+
+bool isNetworkId(std::string_view id) {
+    if (id.size() != 16)
+        return false;
+    for (const char c : id) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
+    const std::optional<KindForm> form = formOf(kind);
+    if (!form)
+        return fail("unknown request kind " + std::to_string(static_cast<int>(kind)));
+    // The id becomes part of the URL's path, and ids also come from the saved-networks file:
+    // anything but a plain network id could point the request somewhere else.
+    if (form->usesId && !isNetworkId(nwid)) {
+        return fail("invalid network id \"" + shownId(nwid) + "\": not 16 hexadecimal digits");
+    }
+
+    http::Request request;
+    request.method = form->method;
+    request.url = ztCtrlInfo.BaseURL + form->path;
+    if (form->usesId)
+        request.url += nwid;
+    request.url += "?auth=";
+    request.url += ztCtrlInfo.Token;
+    if (kind == ReqJoin) {
+        request.body = "{}";
+    } else if (form->permission != nullptr) {
+        request.body =
+            std::string("{\"") + form->permission + "\":" + (flag ? "true" : "false") + "}";
+    }
+    request.headers.emplace_back("Content-Type", "application/json");
+
+    // The status code is not examined: an error answer counts as an answer, and for the
+    // reading kinds only its body decides.
+    auto response = http::sendLocal(request);
+    if (!response)
+        return std::unexpected(response.error());
+
+    switch (kind) {
+        case ReqNetworks: {
+            auto networks = decodeNetworkList(response->body);
+            if (!networks)
+                return std::unexpected(networks.error());
+            ztCtrlInfo.setNetworks(std::move(*networks));
+            break;
+        }
+        case ReqStatus: {
+            auto status = decodeStatus(response->body);
+            if (!status)
+                return std::unexpected(status.error());
+            ztCtrlInfo.setStatus(std::move(*status));
+            break;
+        }
+        case ReqPeers: {
+            auto peers = decodePeerList(response->body);
+            if (!peers)
+                return std::unexpected(peers.error());
+            ztCtrlInfo.setPeers(std::move(*peers));
+            break;
+        }
+        default:
+            break;  // the other kinds' answers are not read
+    }
+    return {};
+}
+
+Outcome ztCtrl_Update() {
+    LogInfo("ztCtrl_Update()");
+    if (auto done = ztCtrl(ReqNetworks); !done) {
+        LogError("ztCtrl_Update->netwokGet->Err:", done.error());
+        return done;
+    }
+    if (auto done = ztCtrl(ReqStatus); !done) {
+        LogError(done.error());
+        return done;
+    }
+    if (auto done = ztCtrl(ReqPeers); !done) {
+        LogError(done.error());
+        return done;
+    }
+    return {};
+}
+
+}  // namespace vorna

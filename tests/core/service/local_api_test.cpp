@@ -1,0 +1,283 @@
+#include "core/service/local_api.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/service/context.h"
+#include "support/fake_service.h"
+#include "support/log_capture.h"
+
+namespace vorna {
+namespace {
+
+using test::FakeService;
+using test::fixtureText;
+
+constexpr const char* nwid = "8056c2e21c000001";
+const std::string token = "secret-token-5f3a";
+
+class LocalApi : public ::testing::Test {
+  protected:
+    LocalApi() {
+        ztCtrlInfo.reset();
+        test::pointAt(ztCtrlInfo, fake, token);
+    }
+    ~LocalApi() override { ztCtrlInfo.reset(); }
+
+    // Fills the context through the fake with the captured answers.
+    void fillContext() {
+        fake.answer("GET", "/network", 200, fixtureText("networks-after-join.json"));
+        fake.answer("GET", "/status", 200, fixtureText("status.json"));
+        fake.answer("GET", "/peer", 200, fixtureText("peers.json"));
+        ASSERT_TRUE(ztCtrl(ReqNetworks));
+        ASSERT_TRUE(ztCtrl(ReqStatus));
+        ASSERT_TRUE(ztCtrl(ReqPeers));
+        ASSERT_EQ(ztCtrlInfo.networks()->size(), 1u);
+        fake.clearRequests();
+    }
+
+    FakeService fake;
+    test::LogCapture log;
+};
+
+TEST_F(LocalApi, EveryKindSendsItsRequestByteForByte) {
+    struct Case {
+        ReqKind kind;
+        bool flag;
+        const char* method;
+        std::string path;
+        std::optional<std::string> body;
+    };
+    const std::string byId = std::string("/network/") + nwid;
+    const Case cases[] = {
+        {ReqJoin, false, "POST", byId, "{}"},
+        {ReqNetworks, false, "GET", "/network", std::nullopt},
+        {ReqLeave, false, "DELETE", byId, std::nullopt},
+        {ReqStatus, false, "GET", "/status", std::nullopt},
+        {ReqPeers, false, "GET", "/peer", std::nullopt},
+        {ReqAllowDNS, true, "POST", byId, "{\"allowDNS\":true}"},
+        {ReqAllowDNS, false, "POST", byId, "{\"allowDNS\":false}"},
+        {ReqAllowDefault, true, "POST", byId, "{\"allowDefault\":true}"},
+        {ReqAllowDefault, false, "POST", byId, "{\"allowDefault\":false}"},
+        {ReqAllowGlobal, true, "POST", byId, "{\"allowGlobal\":true}"},
+        {ReqAllowGlobal, false, "POST", byId, "{\"allowGlobal\":false}"},
+        {ReqAllowManaged, true, "POST", byId, "{\"allowManaged\":true}"},
+        {ReqAllowManaged, false, "POST", byId, "{\"allowManaged\":false}"},
+    };
+    fake.answer("GET", "/network", 200, "[]");
+    fake.answer("GET", "/status", 200, "{}");
+    fake.answer("GET", "/peer", 200, "[]");
+    for (const auto& c : cases) {
+        const auto done = ztCtrl(c.kind, nwid, c.flag);
+        EXPECT_TRUE(done) << c.kind << ": " << done.error().text;
+    }
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const auto& c = cases[i];
+        const auto& got = requests[i];
+        SCOPED_TRACE(std::to_string(c.kind) + (c.flag ? " true" : " false"));
+        EXPECT_EQ(got.method, c.method);
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.query, "auth=" + token);
+        EXPECT_EQ(got.header("Content-Type"), "application/json");
+        EXPECT_EQ(got.body, c.body.value_or(""));
+        if (c.body) {
+            EXPECT_EQ(got.header("Content-Length"), std::to_string(c.body->size()));
+        } else {
+            EXPECT_FALSE(got.hasHeader("Content-Length"));
+        }
+    }
+}
+
+TEST_F(LocalApi, TheIdIsIgnoredByKindsThatDoNotUseIt) {
+    fake.answer("GET", "/status", 200, "{}");
+    ASSERT_TRUE(ztCtrl(ReqStatus, "../anything?x", true));
+    EXPECT_EQ(fake.requests().at(0).path, "/status");
+}
+
+TEST_F(LocalApi, ReadingKindsReplaceTheirPartOfTheContext) {
+    fillContext();
+    const auto networks = ztCtrlInfo.networks();
+    EXPECT_EQ(networks->at(0).Id, nwid);
+    EXPECT_EQ(networks->at(0).Status, "REQUESTING_CONFIGURATION");
+    EXPECT_EQ(ztCtrlInfo.status()->Address, "0460938977");
+    EXPECT_EQ(ztCtrlInfo.status()->Config.Settings.PrimaryPort, 9993);
+    EXPECT_EQ(ztCtrlInfo.peers()->size(), 4u);
+
+    // A later answer replaces the list whole; a reader's earlier snapshot stays as it was.
+    fake.answer("GET", "/network", 200, "null");
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    EXPECT_TRUE(ztCtrlInfo.networks()->empty());
+    EXPECT_EQ(networks->size(), 1u);
+}
+
+TEST_F(LocalApi, AnswersAreTakenWhateverTheirStatusAndTrailingBytes) {
+    fake.answer("GET", "/status", 500, R"({"address":"0460938977"} trailing {"x")");
+    fake.answer("GET", "/peer", 404, R"([{"address":"62f865ae71","latency":12}]garbage)");
+    fake.answer("POST", std::string("/network/") + nwid, 500, "not json at all");
+    ASSERT_TRUE(ztCtrl(ReqStatus));
+    ASSERT_TRUE(ztCtrl(ReqPeers));
+    ASSERT_TRUE(ztCtrl(ReqJoin, nwid));
+    ASSERT_TRUE(ztCtrl(ReqLeave, nwid));  // unscripted: 404 with an empty body, not read
+    EXPECT_EQ(ztCtrlInfo.status()->Address, "0460938977");
+    EXPECT_EQ(ztCtrlInfo.peers()->at(0).Latency, 12);
+}
+
+TEST_F(LocalApi, AnEmptyStatusObjectGivesAnAllZeroStatus) {
+    fillContext();
+    fake.answer("GET", "/status", 200, "{}");
+    ASSERT_TRUE(ztCtrl(ReqStatus));
+    EXPECT_EQ(*ztCtrlInfo.status(), SZtStatus{});
+}
+
+TEST_F(LocalApi, AnswersThatDoNotDecodeChangeNothing) {
+    struct Case {
+        const char* name;
+        ReqKind kind;
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"networks as an object", ReqNetworks, "/network", "{}"},
+        {"mtu as a text", ReqNetworks, "/network", R"([{"id":"8056c2e21c000001","mtu":"2800"}])"},
+        {"networks empty body", ReqNetworks, "/network", ""},
+        {"networks not JSON", ReqNetworks, "/network", "<html>"},
+        {"status as an array", ReqStatus, "/status", "[]"},
+        {"status clock negative", ReqStatus, "/status", R"({"clock":-1})"},
+        {"status empty body", ReqStatus, "/status", ""},
+        {"peers as an object", ReqPeers, "/peer", "{}"},
+        {"peer latency not whole", ReqPeers, "/peer", R"([{"latency":1.5}])"},
+    };
+    fillContext();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto networks = ztCtrlInfo.networks();
+        const auto status = ztCtrlInfo.status();
+        const auto peers = ztCtrlInfo.peers();
+        fake.answer("GET", c.path, 200, c.body);
+        const auto done = ztCtrl(c.kind);
+        ASSERT_FALSE(done);
+        EXPECT_FALSE(done.error().text.empty());
+        EXPECT_EQ(ztCtrlInfo.networks(), networks);
+        EXPECT_EQ(ztCtrlInfo.status(), status);
+        EXPECT_EQ(ztCtrlInfo.peers(), peers);
+    }
+}
+
+TEST_F(LocalApi, KindsThatUseAnIdRefuseAnythingButSixteenHexDigits) {
+    const std::string refused[] = {
+        "",
+        "8056c2e21c00000",
+        "8056c2e21c0000011",
+        "8056c2e21c00000g",
+        "../status?x=1234",
+        "8056c2e21c00000\n",
+        "8056c2e21c0/../1",
+    };
+    for (const ReqKind kind :
+         {ReqJoin, ReqLeave, ReqAllowDNS, ReqAllowDefault, ReqAllowGlobal, ReqAllowManaged}) {
+        for (const auto& id : refused) {
+            const auto done = ztCtrl(kind, id, true);
+            ASSERT_FALSE(done) << kind << " " << id;
+            EXPECT_NE(done.error().text.find("invalid network id"), std::string::npos);
+            EXPECT_EQ(done.error().text.find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_TRUE(isNetworkId("8056C2E21C000001"));
+}
+
+TEST_F(LocalApi, AControlCharacterInTheBaseUrlFailsEveryKindBeforeSending) {
+    ztCtrlInfo.BaseURL = fake.baseURL() + "\n";
+    for (int kind = ReqJoin; kind <= ReqAllowManaged; ++kind) {
+        const auto done = ztCtrl(static_cast<ReqKind>(kind), nwid, true);
+        ASSERT_FALSE(done) << kind;
+        EXPECT_EQ(done.error().text.find(token), std::string::npos) << done.error().text;
+    }
+    EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+TEST_F(LocalApi, AStoppedServiceFailsAtConnectionAndChangesNothing) {
+    fillContext();
+    const auto networks = ztCtrlInfo.networks();
+    const auto status = ztCtrlInfo.status();
+    const auto peers = ztCtrlInfo.peers();
+    fake.stop();
+
+    const auto done = ztCtrl_Update();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().text.rfind("GET \"" + fake.baseURL() + "/network\": ", 0), 0u)
+        << done.error().text;
+    EXPECT_EQ(
+        log.levelsAndMessages(),
+        (std::vector<std::string>{"INFO\tztCtrl_Update()",
+                                  "ERROR\tztCtrl_Update->netwokGet->Err:" + done.error().text}));
+    EXPECT_EQ(ztCtrlInfo.networks(), networks);
+    EXPECT_EQ(ztCtrlInfo.status(), status);
+    EXPECT_EQ(ztCtrlInfo.peers(), peers);
+
+    for (int kind = ReqJoin; kind <= ReqAllowManaged; ++kind) {
+        const auto failed = ztCtrl(static_cast<ReqKind>(kind), nwid, false);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().text.find(token), std::string::npos) << failed.error().text;
+    }
+    EXPECT_FALSE(log.contains(token));
+    EXPECT_FALSE(log.contains("auth="));
+}
+
+TEST_F(LocalApi, UpdateAsksInOrderAndStopsAtTheFirstFailure) {
+    struct Case {
+        const char* name;
+        const char* networks;
+        const char* status;
+        std::vector<std::string> wantPaths;
+        std::vector<std::string> wantLog;  // after "INFO\tztCtrl_Update()"; "<error>" stands
+                                           // for the returned error's text
+    };
+    const Case cases[] = {
+        {"all three succeed", "[]", "{}", {"/network", "/status", "/peer"}, {}},
+        {"networks fail",
+         "{}",
+         "{}",
+         {"/network"},
+         {"ERROR\tztCtrl_Update->netwokGet->Err:<error>"}},
+        {"status fails", "[]", "[]", {"/network", "/status"}, {"ERROR\t<error>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture caseLog;
+        fake.clearRequests();
+        fake.answer("GET", "/network", 200, c.networks);
+        fake.answer("GET", "/status", 200, c.status);
+        fake.answer("GET", "/peer", 200, "[]");
+        const auto done = ztCtrl_Update();
+        EXPECT_EQ(bool(done), c.wantLog.empty());
+
+        std::vector<std::string> paths;
+        for (const auto& request : fake.requests())
+            paths.push_back(request.path);
+        EXPECT_EQ(paths, c.wantPaths);
+
+        std::vector<std::string> wantLog{"INFO\tztCtrl_Update()"};
+        for (std::string line : c.wantLog) {
+            const size_t at = line.find("<error>");
+            if (at != std::string::npos)
+                line.replace(at, 7, done ? "" : done.error().text);
+            wantLog.push_back(line);
+        }
+        EXPECT_EQ(caseLog.levelsAndMessages(), wantLog);
+    }
+    // Peers failing is the last step.
+    test::LogCapture peersLog;
+    fake.answer("GET", "/peer", 200, "{}");
+    const auto done = ztCtrl_Update();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(peersLog.levelsAndMessages(),
+              (std::vector<std::string>{"INFO\tztCtrl_Update()", "ERROR\t" + done.error().text}));
+}
+
+}  // namespace
+}  // namespace vorna
