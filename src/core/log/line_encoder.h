@@ -1,6 +1,7 @@
 #pragma once
 // The log line: "time<TAB>LEVEL<TAB>caller<TAB>message\n".
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,9 @@ std::string callerField(std::string_view file, unsigned line);
 
 std::string encodeLogLine(std::chrono::system_clock::time_point when, LogLevel level,
                           std::string_view caller, std::string_view message);
+
+// Turns the parts of one log call into its line.
+using LineEncoder = std::function<std::string(std::chrono::system_clock::time_point, LogLevel,
+                                              std::string_view caller, std::string_view message)>;
 
 }  // namespace vorna

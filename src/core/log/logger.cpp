@@ -8,12 +8,12 @@ namespace vorna {
 
 SugarLogger* sugarLogger = nullptr;
 
-SugarLogger::SugarLogger(std::shared_ptr<LogWriter> writer) : writer_(std::move(writer)) {}
+SugarLogger::SugarLogger(std::shared_ptr<LogWriter> writer, LineEncoder encoder)
+    : writer_(std::move(writer)), encoder_(std::move(encoder)) {}
 
-void SugarLogger::log(LogLevel level, const std::source_location& where,
-                      std::string_view message) {
-    const std::string line = encodeLogLine(std::chrono::system_clock::now(), level,
-                                           callerField(where.file_name(), where.line()), message);
+void SugarLogger::log(LogLevel level, const std::source_location& where, std::string_view message) {
+    const std::string line = encoder_(std::chrono::system_clock::now(), level,
+                                      callerField(where.file_name(), where.line()), message);
     std::lock_guard guard(lineLock_);
     writer_->writeLine(line);
 }
@@ -26,7 +26,8 @@ void SugarLogger::flush() {
 namespace detail {
 void logPieces(LogLevel level, const std::source_location& where,
                std::span<const LogPiece> pieces) {
-    if (sugarLogger == nullptr) return;
+    if (sugarLogger == nullptr)
+        return;
     sugarLogger->log(level, where, joinLogMessage(pieces));
 }
 }  // namespace detail

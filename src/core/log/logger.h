@@ -7,6 +7,8 @@
 // Each call writes one line "time<TAB>LEVEL<TAB>dir/file.cpp:line<TAB>message\n" to the log
 // file and then to standard output. The caller field is the call site in our code.
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/log/line_encoder.h"
 #include "core/log/log_message.h"
 
 namespace vorna {
@@ -23,33 +26,43 @@ enum class LogLevel { Info, Error };
 // Where finished lines go. The program's writer sends each line to the rolling file and then
 // to standard output; tests install a writer that keeps the lines in memory.
 class LogWriter {
-public:
+  public:
     virtual ~LogWriter() = default;
     virtual void writeLine(std::string_view line) = 0;
     virtual void flush() {}
 };
 
 class SugarLogger {
-public:
-    explicit SugarLogger(std::shared_ptr<LogWriter> writer);
+  public:
+    explicit SugarLogger(std::shared_ptr<LogWriter> writer, LineEncoder encoder = encodeLogLine);
 
     void log(LogLevel level, const std::source_location& where, std::string_view message);
     void flush();
 
-private:
+  private:
     std::mutex lineLock_;  // lines never interleave
     std::shared_ptr<LogWriter> writer_;
+    LineEncoder encoder_;
 };
 
 // Set once by InitLogger before other threads exist; null before that, when log calls are
 // dropped. Tests swap it through tests/support/log_capture.h.
 extern SugarLogger* sugarLogger;
 
+// The rolling log file "./logs/log.log" followed by standard output; write failures are
+// reported on standard error.
+std::shared_ptr<LogWriter> getLogWriter();
+
+// The line format above.
+LineEncoder getEncoder();
+
 // Builds the rolling-file + standard-output writer, makes sugarLogger and logs "InitLogger()".
 void InitLogger();
 
-// Deletes "./logs/log.log" left by the previous run (console line on failure).
-void removePreviousLogFile();
+// Deletes the log file left by the previous run, "./logs/log.log", so that it never becomes a
+// backup. A failed deletion is printed on the console as one line and start-up goes on.
+void removePreviousLogFile(const std::filesystem::path& path = "./logs/log.log",
+                           std::FILE* console = stdout);
 
 namespace detail {
 void logPieces(LogLevel level, const std::source_location& where, std::span<const LogPiece> pieces);

@@ -1,0 +1,42 @@
+#include "core/log/file_console_writer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <system_error>
+
+#include "core/log/line_encoder.h"
+
+namespace vorna {
+
+FileConsoleWriter::FileConsoleWriter(std::shared_ptr<RollingFile> file, std::FILE* console,
+                                     std::FILE* errors)
+    : file_(std::move(file)), console_(console), errors_(errors) {}
+
+void FileConsoleWriter::writeLine(std::string_view line) {
+    if (auto written = file_->write(line); !written) {
+        reportWriteError(written.error());
+        return;
+    }
+    const bool complete = std::fwrite(line.data(), 1, line.size(), console_) == line.size();
+    const bool flushed = std::fflush(console_) == 0;
+    if (!complete || !flushed) {
+        const int code = errno;
+        std::clearerr(console_);
+        reportWriteError(Error("write to standard output: " +
+                               std::error_code(code, std::generic_category()).message()));
+    }
+}
+
+void FileConsoleWriter::flush() {
+    std::fflush(console_);
+}
+
+void FileConsoleWriter::reportWriteError(const Error& error) {
+    const std::string report =
+        rfc3339Local(std::chrono::system_clock::now()) + " write error: " + error.text + "\n";
+    std::fwrite(report.data(), 1, report.size(), errors_);
+    std::fflush(errors_);
+}
+
+}  // namespace vorna

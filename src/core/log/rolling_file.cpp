@@ -1,0 +1,193 @@
+#include "core/log/rolling_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/log/backup_names.h"
+#include "core/log/gzip_file.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string systemText(int code) {
+    return std::error_code(code, std::generic_category()).message();
+}
+}  // namespace
+
+namespace {
+// The log file stays where it was first meant to be, whatever the working directory does later.
+RollingFileOptions anchored(RollingFileOptions options) {
+    std::error_code ec;
+    auto absolute = fs::absolute(options.path, ec);
+    if (!ec)
+        options.path = absolute.lexically_normal();
+    return options;
+}
+}  // namespace
+
+RollingFile::RollingFile(RollingFileOptions options)
+    : options_(anchored(std::move(options))), housekeeper_([this] { housekeep(); }) {}
+
+RollingFile::~RollingFile() {
+    close();
+}
+
+void RollingFile::waitForHousekeeping() {
+    housekeeper_.waitIdle();
+}
+
+void RollingFile::close() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+Outcome RollingFile::write(std::string_view line) {
+    std::lock_guard guard(lock_);
+    if (line.size() > options_.maxSize) {
+        return fail("log line of " + std::to_string(line.size()) +
+                    " bytes is longer than the log file's maximum of " +
+                    std::to_string(options_.maxSize) + " bytes");
+    }
+    if (file_ == nullptr) {
+        if (auto opened = openExistingOrNew(line.size()); !opened)
+            return opened;
+    } else if (size_ + line.size() > options_.maxSize) {
+        if (auto rotated = rotate(); !rotated)
+            return rotated;
+    }
+    const size_t written = std::fwrite(line.data(), 1, line.size(), file_);
+    size_ += written;
+    if (written < line.size()) {
+        const int code = errno;
+        std::clearerr(file_);
+        return fail("write " + options_.path.string() + ": " + systemText(code));
+    }
+    return {};
+}
+
+Outcome RollingFile::openExistingOrNew(size_t lineLength) {
+    housekeeper_.request();
+    std::error_code ec;
+    const auto status = fs::status(options_.path, ec);
+    if (ec || !fs::exists(status))
+        return openNew();
+    const auto size = fs::file_size(options_.path, ec);
+    if (!ec && size + lineLength >= options_.maxSize)
+        return rotate();
+    std::FILE* file = ec ? nullptr : std::fopen(options_.path.c_str(), "ab");
+    if (file == nullptr)
+        return openNew();
+    std::setvbuf(file, nullptr, _IONBF, 0);  // every line reaches the file before the call returns
+    file_ = file;
+    size_ = size;
+    return {};
+}
+
+Outcome RollingFile::openNew() {
+    std::error_code ec;
+    const fs::path directory = options_.path.parent_path();
+    if (!directory.empty()) {
+        fs::create_directories(directory, ec);
+        if (ec) {
+            return fail("can't make directories for new logfile: " + directory.string() + ": " +
+                        ec.message());
+        }
+    }
+    auto permissions = fs::perms::owner_read | fs::perms::owner_write;
+    const auto status = fs::status(options_.path, ec);
+    if (!ec && fs::exists(status)) {
+        permissions = status.permissions();
+        const fs::path backup = backupPathFor(options_.path, options_.clock());
+        fs::rename(options_.path, backup, ec);
+        if (ec)
+            return fail("can't rename log file: " + ec.message());
+    }
+    std::FILE* file = std::fopen(options_.path.c_str(), "wb");
+    if (file == nullptr) {
+        return fail("can't open new logfile: open " + options_.path.string() + ": " +
+                    systemText(errno));
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    fs::permissions(options_.path, permissions, ec);
+    file_ = file;
+    size_ = 0;
+    return {};
+}
+
+Outcome RollingFile::rotate() {
+    close();
+    if (auto opened = openNew(); !opened)
+        return opened;
+    housekeeper_.request();
+    return {};
+}
+
+void RollingFile::housekeep() const {
+    runLogHousekeeping(options_);
+}
+
+void runLogHousekeeping(const RollingFileOptions& options) {
+    struct Backup {
+        fs::path path;
+        std::string name;
+        std::chrono::system_clock::time_point time;
+    };
+    std::vector<Backup> backups;
+    std::error_code ec;
+    const fs::path directory =
+        options.path.parent_path().empty() ? fs::path(".") : options.path.parent_path();
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (const auto time = backupTimeOf(options.path, name)) {
+            backups.push_back({it->path(), name, *time});
+        }
+    }
+    std::sort(backups.begin(), backups.end(),
+              [](const Backup& a, const Backup& b) { return a.time > b.time; });
+
+    std::vector<Backup> remove;
+    if (options.maxBackups > 0 && options.maxBackups < backups.size()) {
+        // A plain backup and its compressed form count as one.
+        std::set<std::string> counted;
+        std::vector<Backup> kept;
+        for (auto& backup : backups) {
+            std::string plain = backup.name;
+            if (plain.ends_with(compressedSuffix))
+                plain.resize(plain.size() - compressedSuffix.size());
+            counted.insert(plain);
+            (counted.size() > options.maxBackups ? remove : kept).push_back(std::move(backup));
+        }
+        backups = std::move(kept);
+    }
+    if (options.maxAge.count() > 0) {
+        const auto cutoff = options.clock() - options.maxAge;
+        std::vector<Backup> kept;
+        for (auto& backup : backups) {
+            (backup.time < cutoff ? remove : kept).push_back(std::move(backup));
+        }
+        backups = std::move(kept);
+    }
+    for (const auto& backup : remove)
+        fs::remove(backup.path, ec);
+    if (!options.compress)
+        return;
+    for (const auto& backup : backups) {
+        if (backup.name.ends_with(compressedSuffix))
+            continue;
+        fs::path target = backup.path;
+        target += compressedSuffix;
+        // Failures are left for the next pass.
+        (void)gzipFile(backup.path, target);
+    }
+}
+
+}  // namespace vorna

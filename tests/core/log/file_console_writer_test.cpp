@@ -1,0 +1,75 @@
+#include "core/log/file_console_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "log_test_support.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileConsoleWriterTest : testing::Test {
+    LogTempDir dir;
+    std::FILE* console = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    std::shared_ptr<RollingFile> file;
+
+    FileConsoleWriterTest() {
+        RollingFileOptions options;
+        options.path = dir.path() / "logs" / "log.log";
+        file = std::make_shared<RollingFile>(options);
+    }
+    ~FileConsoleWriterTest() override {
+        file->waitForHousekeeping();
+        std::fclose(console);
+        std::fclose(errors);
+    }
+};
+
+const std::regex writeErrorLine(
+    R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d) write error: [^\n]+\n$)");
+
+TEST_F(FileConsoleWriterTest, EachLineGoesToTheFileAndThenTheConsole) {
+    FileConsoleWriter writer(file, console, errors);
+    writer.writeLine("a\n");
+    writer.writeLine("b\n");
+    writer.flush();
+    EXPECT_EQ(readFile(dir.path() / "logs" / "log.log"), "a\nb\n");
+    EXPECT_EQ(readStream(console), "a\nb\n");
+    EXPECT_EQ(readStream(errors), "");
+}
+
+TEST_F(FileConsoleWriterTest, AFileFailureIsReportedAndTheLineSkipsTheConsoleUntilTheFileWorks) {
+    writeFile(dir.path() / "logs", "a file where the directory belongs");
+    FileConsoleWriter writer(file, console, errors);
+    writer.writeLine("lost\n");
+    EXPECT_EQ(readStream(console), "");
+    const std::string reported = readStream(errors);
+    EXPECT_TRUE(std::regex_match(reported, writeErrorLine)) << reported;
+
+    fs::remove(dir.path() / "logs");
+    writer.writeLine("kept\n");
+    EXPECT_EQ(readFile(dir.path() / "logs" / "log.log"), "kept\n");
+    EXPECT_EQ(readStream(console), "kept\n");
+    EXPECT_EQ(readStream(errors), reported);
+}
+
+TEST_F(FileConsoleWriterTest, AConsoleFailureIsReportedAndTheFileStillGetsEveryLine) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    FileConsoleWriter writer(file, full, errors);
+    writer.writeLine("one\n");
+    writer.writeLine("two\n");
+    std::fclose(full);
+    EXPECT_EQ(readFile(dir.path() / "logs" / "log.log"), "one\ntwo\n");
+    const std::string reported = readStream(errors);
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 2);
+    EXPECT_THAT(reported, testing::HasSubstr("write error: write to standard output: "));
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,0 +1,81 @@
+#include "core/log/line_encoder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <optional>
+#include <string>
+
+#include "core/log/logger.h"
+#include "log_test_support.h"
+
+namespace vorna {
+namespace {
+
+// Sets TZ for one test and puts the previous zone back.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            previous_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (previous_) {
+            ::setenv("TZ", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+TEST(LineEncoder, LocalTimeCarriesTheOffsetAndZAtZero) {
+    const struct {
+        const char* zone;
+        const char* want;
+    } cases[] = {
+        {"UTC0", "2024-03-03T05:03:55Z"},          {"CST-8", "2024-03-03T13:03:55+08:00"},
+        {"NST+3:30", "2024-03-03T01:33:55-03:30"}, {"IST-5:30", "2024-03-03T10:33:55+05:30"},
+        {"XXX+11", "2024-03-02T18:03:55-11:00"},
+    };
+    for (const auto& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(rfc3339Local(fixedTime()), c.want) << c.zone;
+    }
+}
+
+TEST(LineEncoder, CallerIsTheLastTwoPathComponentsAndTheLine) {
+    const struct {
+        const char* file;
+        unsigned line;
+        const char* want;
+    } cases[] = {
+        {"/work/main/src/core/service/local_api.cpp", 42, "service/local_api.cpp:42"},
+        {"src/main.cpp", 7, "src/main.cpp:7"},
+        {"main.cpp", 1, "main.cpp:1"},
+        {"/main.cpp", 3, "/main.cpp:3"},
+        {"a/b/c.cpp", 10, "b/c.cpp:10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(callerField(c.file, c.line), c.want) << c.file;
+}
+
+TEST(LineEncoder, FieldsAreTabSeparatedAndTheMessageIsWrittenAsItIs) {
+    ScopedTimeZone zone("CST-8");
+    EXPECT_EQ(encodeLogLine(fixedTime(), LogLevel::Info, "app/main.cpp:12", "ztCtrl_Update()"),
+              "2024-03-03T13:03:55+08:00\tINFO\tapp/main.cpp:12\tztCtrl_Update()\n");
+    EXPECT_EQ(
+        encodeLogLine(fixedTime(), LogLevel::Error, "x/y.cpp:1", "line one\nline\ttwo \"%s\""),
+        "2024-03-03T13:03:55+08:00\tERROR\tx/y.cpp:1\tline one\nline\ttwo \"%s\"\n");
+    EXPECT_EQ(getEncoder()(fixedTime(), LogLevel::Error, "a.cpp:1", "m"),
+              "2024-03-03T13:03:55+08:00\tERROR\ta.cpp:1\tm\n");
+}
+
+}  // namespace
+}  // namespace vorna
