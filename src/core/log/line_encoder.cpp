@@ -14,7 +14,8 @@ std::string rfc3339Local(std::chrono::system_clock::time_point when) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     const long offset = local.tm_gmtoff;
-    if (offset == 0) return std::string(stamp) + "Z";
+    if (offset == 0)
+        return std::string(stamp) + "Z";
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     char zone[40];
     std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
@@ -22,12 +23,22 @@ std::string rfc3339Local(std::chrono::system_clock::time_point when) {
     return std::string(stamp) + zone;
 }
 
+std::string consoleTimestamp(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+    return stamp;
+}
+
 std::string callerField(std::string_view file, unsigned line) {
     std::string_view tail = file;
     const auto last = file.find_last_of('/');
     if (last != std::string_view::npos && last > 0) {
         const auto previous = file.find_last_of('/', last - 1);
-        if (previous != std::string_view::npos) tail = file.substr(previous + 1);
+        if (previous != std::string_view::npos)
+            tail = file.substr(previous + 1);
     }
     return std::string(tail) + ":" + std::to_string(line);
 }

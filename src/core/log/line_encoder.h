@@ -12,6 +12,9 @@ enum class LogLevel;
 // Local time, RFC 3339 at whole seconds with the local offset ("Z" at zero offset).
 std::string rfc3339Local(std::chrono::system_clock::time_point when);
 
+// Local time as the console's diagnostic lines show it: "2024/03/03 13:03:55".
+std::string consoleTimestamp(std::chrono::system_clock::time_point when);
+
 // The last two components of a source path and the line: "service/local_api.cpp:42".
 std::string callerField(std::string_view file, unsigned line);
 
