@@ -1,0 +1,339 @@
+// The service commands against fake systemctl and pkexec scripts, and the state query's JSON.
+#include "core/service/service_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fake_programs.h"
+#include "platform/posix/systemd_service.h"
+#include "support/log_capture.h"
+
+namespace vorna {
+namespace {
+
+using test::readFile;
+using test::ScopedEnv;
+using test::TempDir;
+using test::writeScript;
+
+// The state word as the refresh loop reads it: the third piece of the value split at blanks.
+std::string stateWord(const std::string& value) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = value.find(' ', start);
+        pieces.push_back(value.substr(start, blank - start));
+        if (blank == std::string::npos)
+            break;
+        start = blank + 1;
+    }
+    return pieces.size() > 2 ? pieces[2] : "";
+}
+
+struct FakeSystemctl {
+    std::string isActiveAnswer = "active";
+    int isActiveCode = 0;
+    std::string loadState = "loaded";
+    std::string startBody = "exit 0";
+    std::string stopBody = "exit 0";
+};
+
+class ServiceCommands : public ::testing::Test {
+  protected:
+    void install(const FakeSystemctl& fake) {
+        writeScript(bin, "systemctl",
+                    "printf '%s\\n' \"$*\" >> '" + systemctlLog.string() +
+                        "'\n"
+                        "case \"$1\" in\n"
+                        "  is-active) printf '%s\\n' '" +
+                        fake.isActiveAnswer + "'; exit " + std::to_string(fake.isActiveCode) +
+                        ";;\n"
+                        "  show) printf '%s\\n' '" +
+                        fake.loadState +
+                        "'; exit 0;;\n"
+                        "  start) " +
+                        fake.startBody +
+                        "\n    exit $?;;\n"
+                        "  stop) " +
+                        fake.stopBody +
+                        "\n    exit $?;;\n"
+                        "esac\n"
+                        "exit 99\n");
+    }
+    void installPkexec() {
+        writeScript(bin, "pkexec",
+                    "printf '%s\\n' \"$*\" >> '" + pkexecLog.string() + "'\nexec \"$@\"\n");
+    }
+    std::string calls() const { return readFile(systemctlLog); }
+    std::string elevations() const { return readFile(pkexecLog); }
+
+    TempDir dir;
+    std::filesystem::path bin = dir / "bin";
+    std::filesystem::path systemctlLog = dir / "systemctl.log";
+    std::filesystem::path pkexecLog = dir / "pkexec.log";
+    // The fakes come first; /usr/bin and /bin only for the shell's own tools.
+    ScopedEnv path{"PATH", bin.string() + ":/usr/bin:/bin"};
+    test::LogCapture log;
+};
+
+TEST_F(ServiceCommands, QueryMapsSystemdStatesOntoTheWindowsForm) {
+    struct Case {
+        const char* answer;
+        int code;
+        const char* value;  // the STATE value parseToJSON gives
+        const char* word;
+    };
+    const Case cases[] = {
+        {"active", 0, ": 4 RUNNING", "RUNNING"},
+        {"reloading", 0, ": 4 RUNNING", "RUNNING"},
+        {"inactive", 3, ": 1 STOPPED", "STOPPED"},
+        {"failed", 3, ": 1 STOPPED", "STOPPED"},
+        {"activating", 3, ": 2 START_PENDING", "START_PENDING"},
+        {"deactivating", 3, ": 3 STOP_PENDING", "STOP_PENDING"},
+    };
+    for (const auto& c : cases) {
+        install({.isActiveAnswer = c.answer, .isActiveCode = c.code});
+        const auto result = runCmd_ZtOne_getStatus();
+        ASSERT_FALSE(result.error) << c.answer << ": " << result.error->text;
+        std::ostringstream console;
+        const auto value = getStateFromJSON(parseToJSON(result.output), "STATE", console);
+        EXPECT_EQ(value, c.value) << c.answer;
+        EXPECT_EQ(stateWord(value), c.word) << c.answer;
+        EXPECT_EQ(console.str(), "") << c.answer;
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ServiceCommands, QueryFailsForAMissingUnitOrABrokenSystemctl) {
+    struct Case {
+        const char* name;
+        FakeSystemctl fake;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unit not found (systemd 253 and later)",
+         {.isActiveAnswer = "inactive", .isActiveCode = 4},
+         "systemctl is-active zerotier-one: no such unit"},
+        {"unit not found (older systemd)",
+         {.isActiveAnswer = "inactive", .isActiveCode = 3, .loadState = "not-found"},
+         "systemctl is-active zerotier-one: no such unit"},
+        {"no bus",
+         {.isActiveAnswer = "Failed to connect to bus: Host is down", .isActiveCode = 1},
+         "systemctl is-active zerotier-one: exit status 1"},
+        {"an answer it does not know",
+         {.isActiveAnswer = "maintenance", .isActiveCode = 3},
+         "systemctl is-active zerotier-one: unexpected answer"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture caseLog;
+        install(c.fake);
+        const auto result = runCmd_ZtOne_getStatus();
+        ASSERT_TRUE(result.error) << c.name;
+        EXPECT_EQ(result.error->text, c.error) << c.name;
+        EXPECT_EQ(result.output, c.fake.isActiveAnswer + "\n") << c.name;
+        EXPECT_EQ(caseLog.levelsAndMessages(),
+                  std::vector<std::string>{std::string("ERROR\t") + c.error})
+            << c.name;
+    }
+}
+
+TEST_F(ServiceCommands, QueryWithoutSystemctlIsAnError) {
+    std::filesystem::create_directories(bin);
+    ScopedEnv onlyFakes("PATH", bin.string());
+    const auto result = runCmd_ZtOne_getStatus();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->text, "\"systemctl\": executable file not found in PATH");
+    EXPECT_EQ(log.messages(), std::vector<std::string>{result.error->text});
+}
+
+TEST_F(ServiceCommands, RootControlsTheUnitDirectly) {
+    install({});
+    installPkexec();
+    for (const std::string verb : {"start", "stop"}) {
+        const auto result = platform::posix::controlSystemdService(verb, true);
+        EXPECT_FALSE(result.error) << verb;
+    }
+    EXPECT_EQ(calls(), "start zerotier-one\nstop zerotier-one\n");
+    EXPECT_FALSE(std::filesystem::exists(pkexecLog));
+}
+
+TEST_F(ServiceCommands, ADesktopUserControlsTheUnitThroughPkexec) {
+    install({.startBody = "printf 'started\\n'; exit 0", .stopBody = "exit 5"});
+    installPkexec();
+    const std::string systemctl = (bin / "systemctl").string();
+
+    const auto started = platform::posix::controlSystemdService("start", false);
+    EXPECT_FALSE(started.error);
+    EXPECT_EQ(started.output, "started\n");
+
+    const auto stopped = platform::posix::controlSystemdService("stop", false);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->text, "pkexec systemctl stop zerotier-one: exit status 5");
+
+    EXPECT_EQ(elevations(),
+              systemctl + " start zerotier-one\n" + systemctl + " stop zerotier-one\n");
+    EXPECT_EQ(calls(), "start zerotier-one\nstop zerotier-one\n");
+}
+
+TEST_F(ServiceCommands, ADesktopUserWithoutPkexecGetsAnError) {
+    install({});
+    const auto result = platform::posix::controlSystemdService("start", false);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->text, "\"pkexec\": executable file not found in PATH");
+    EXPECT_FALSE(std::filesystem::exists(systemctlLog));
+}
+
+TEST_F(ServiceCommands, OnlyStartAndStopReachSystemctl) {
+    install({});
+    installPkexec();
+    for (const std::string verb : {"restart", "mask", "", "start --now"}) {
+        const auto result = runCmd_ZtOne_Ctrl(verb);
+        ASSERT_TRUE(result.error) << verb;
+        EXPECT_EQ(result.error->text, "unknown service command \"" + verb + "\"");
+    }
+    EXPECT_FALSE(std::filesystem::exists(systemctlLog));
+    EXPECT_FALSE(std::filesystem::exists(pkexecLog));
+}
+
+TEST_F(ServiceCommands, CtrlLogsAndReturnsAFailure) {
+    install({.startBody = "printf 'Job failed.\\n' >&2; exit 1"});
+    installPkexec();  // used when the tests do not run as root
+    const auto result = runCmd_ZtOne_Ctrl("start");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.output, "Job failed.\n");
+    EXPECT_NE(result.error->text.find("systemctl start zerotier-one: exit status 1"),
+              std::string::npos);
+    EXPECT_EQ(log.levelsAndMessages(), std::vector<std::string>{"ERROR\t" + result.error->text});
+}
+
+TEST_F(ServiceCommands, RestartIgnoresAFailedStop) {
+    install({.startBody = "printf 'started\\n'", .stopBody = "printf 'not running\\n'; exit 5"});
+    installPkexec();
+    const auto result = runCmd_ZtOne_Restart();
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.output, "started\n");
+    EXPECT_EQ(calls(), "stop zerotier-one\nstart zerotier-one\n");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ServiceCommands, RestartLogsAndReturnsTheStartsError) {
+    install({.startBody = "printf 'denied\\n'; exit 4"});
+    installPkexec();
+    const auto result = runCmd_ZtOne_Restart();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.output, "denied\n");
+    EXPECT_EQ(log.messages(), std::vector<std::string>{result.error->text});
+    EXPECT_EQ(calls(), "stop zerotier-one\nstart zerotier-one\n");
+}
+
+TEST_F(ServiceCommands, RunCmdRunsTheProgramWithItsTwoArguments) {
+    writeScript(bin, "sc", "printf '%s|' \"$@\"\nprintf 'oops' >&2\nexit 2\n");
+    const auto result = runCmd("sc", "query", "ZeroTierOneService", true);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.output, "query|ZeroTierOneService|oops");
+    EXPECT_EQ(result.error->text, "sc query ZeroTierOneService: exit status 2");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(ParseToJSON, PairsTheFirstFieldOfEachLineWithTheRest) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"the Windows query",
+         "\r\nSERVICE_NAME: ZeroTierOneService \r\n"
+         "        TYPE               : 10  WIN32_OWN_PROCESS  \r\n"
+         "        STATE              : 4  RUNNING \r\n"
+         "                                (STOPPABLE, NOT_PAUSABLE, ACCEPTS_SHUTDOWN)\r\n"
+         "        WIN32_EXIT_CODE    : 0  (0x0)\r\n"
+         "        SERVICE_EXIT_CODE  : 0  (0x0)\r\n"
+         "        CHECKPOINT         : 0x0\r\n"
+         "        WAIT_HINT          : 0x0\r\n",
+         R"js({"(STOPPABLE,":"NOT_PAUSABLE, ACCEPTS_SHUTDOWN)","CHECKPOINT":": 0x0",)js"
+         R"js("SERVICE_EXIT_CODE":": 0 (0x0)","SERVICE_NAME:":"ZeroTierOneService",)js"
+         R"js("STATE":": 4 RUNNING","TYPE":": 10 WIN32_OWN_PROCESS","WAIT_HINT":": 0x0",)js"
+         R"js("WIN32_EXIT_CODE":": 0 (0x0)"})js"},
+        {"any runs of blanks", "STATE \t :\v\f 1\t\t  STOPPED  ", R"js({"STATE":": 1 STOPPED"})js"},
+        {"nothing", "", "{}"},
+        {"no line of two fields", "one\n\n   two   \n\r\n\t\n", "{}"},
+        {"later key wins", "STATE : 1 STOPPED\nSTATE : 4 RUNNING\n",
+         R"js({"STATE":": 4 RUNNING"})js"},
+        {"sorted by bytes", "b 1\nB 2\n\xC3\xA9 3\na 4\nz 5\n",
+         "{\"B\":\"2\",\"a\":\"4\",\"b\":\"1\",\"z\":\"5\",\"\xC3\xA9\":\"3\"}"},
+        {"Unicode white space separates",
+         "KEY\xC2\xA0"
+         "a\xE3\x80\x80"
+         "b\xE2\x80\xA8"
+         "c\xC2\x85"
+         "d\xE1\x9A\x80"
+         "e\xE2\x80\x8A"
+         "f\xE2\x80\xAF"
+         "g\xE2\x81\x9F"
+         "h\xE2\x80\xA9i",
+         R"js({"KEY":"a b c d e f g h i"})js"},
+        {"other characters do not",
+         "K a\xE2\x80\x8B"
+         "b\xEF\xBB\xBF"
+         "c\xE2\x80\x8D"
+         "d",
+         "{\"K\":\"a\xE2\x80\x8B"
+         "b\xEF\xBB\xBF"
+         "c\xE2\x80\x8D"
+         "d\"}"},
+        {"escapes", "k<e>y a&b \"q\" \\ \x01",
+         R"js({"k\u003ce\u003ey":"a\u0026b \"q\" \\ \u0001"})js"},
+        {"invalid UTF-8 is U+FFFD and never white space", "K\xFF v\x85w \xC2 \xE2\x80",
+         "{\"K\xEF\xBF\xBD\":\"v\xEF\xBF\xBDw \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseToJSON(c.text), c.json) << c.name;
+}
+
+TEST(GetStateFromJSON, ReadsTheKeyOrPrintsWhyNot) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string key;
+        std::string value;
+        std::string console;  // "*" at the end: a prefix of the line
+    };
+    const Case cases[] = {
+        {"present", R"js({"STATE":": 4 RUNNING","TYPE":": 10 X"})js", "STATE", ": 4 RUNNING", ""},
+        {"another key", R"js({"STATE":": 4 RUNNING","TYPE":": 10 X"})js", "TYPE", ": 10 X", ""},
+        {"escaped text decodes", R"js({"STATE":"\u003c\u0026"})js", "STATE", "<&", ""},
+        {"missing", "{}", "STATE", "", "STATE field not found in JSON\n"},
+        {"null has no members", "null", "STATE", "", "STATE field not found in JSON\n"},
+        {"not JSON", "STATE : 4", "STATE", "", "Error parsing JSON: *"},
+        {"empty", "", "STATE", "", "Error parsing JSON: *"},
+        {"not an object", R"js([":", "4"])js", "STATE", "", "Error parsing JSON: *"},
+        {"a member that is not a text", R"js({"STATE":4})js", "STATE", "",
+         "Error parsing JSON: member \"STATE\" is not a text\n"},
+        {"trailing bytes", R"js({"STATE":"x"} y)js", "STATE", "", "Error parsing JSON: *"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream console;
+        EXPECT_EQ(getStateFromJSON(c.json, c.key, console), c.value) << c.name;
+        const std::string printed = console.str();
+        if (!c.console.empty() && c.console.back() == '*') {
+            const std::string prefix = c.console.substr(0, c.console.size() - 1);
+            EXPECT_EQ(printed.substr(0, prefix.size()), prefix) << c.name;
+            // One line, with an error text after the prefix.
+            EXPECT_GT(printed.size(), prefix.size() + 1) << c.name;
+            EXPECT_EQ(printed.find('\n'), printed.size() - 1) << c.name;
+        } else {
+            EXPECT_EQ(printed, c.console) << c.name;
+        }
+    }
+}
+
+TEST(GetStateFromJSON, PrintsOnStandardOutputByDefault) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(getStateFromJSON("{}", "STATE"), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "STATE field not found in JSON\n");
+}
+
+}  // namespace
+}  // namespace vorna
