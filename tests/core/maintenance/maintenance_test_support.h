@@ -1,0 +1,127 @@
+#pragma once
+// Temporary directories, whole-file helpers and Ed25519 keys for the planet and update tests.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace vorna::test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "vorna-maint-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
+        path_ = fs::canonical(pattern);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+inline void writeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Bytes that no compression makes much smaller.
+inline std::string noisyBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// Waits for a condition with a generous deadline; false when it never came.
+inline bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// An Ed25519 key pair made for one test.
+class SigningKey {
+  public:
+    SigningKey() {
+        EVP_PKEY* key = nullptr;
+        const std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
+        if (!context || EVP_PKEY_keygen_init(context.get()) != 1 ||
+            EVP_PKEY_keygen(context.get(), &key) != 1) {
+            ADD_FAILURE() << "Ed25519 key generation failed";
+        }
+        key_.reset(key);
+    }
+
+    std::string publicKeyHex() const {
+        unsigned char raw[32];
+        size_t size = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key_.get(), raw, &size);
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (size_t i = 0; i < size; ++i) {
+            hex += digits[raw[i] >> 4];
+            hex += digits[raw[i] & 15];
+        }
+        return hex;
+    }
+
+    // The raw 64-byte signature of content.
+    std::string sign(const std::string& content) const {
+        const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                              EVP_MD_CTX_free);
+        std::string signature(64, '\0');
+        size_t size = signature.size();
+        if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_.get()) != 1 ||
+            EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
+                           reinterpret_cast<const unsigned char*>(content.data()),
+                           content.size()) != 1) {
+            ADD_FAILURE() << "Ed25519 signing failed";
+        }
+        signature.resize(size);
+        return signature;
+    }
+
+  private:
+    struct KeyFree {
+        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    };
+    std::unique_ptr<EVP_PKEY, KeyFree> key_;
+};
+
+}  // namespace vorna::test

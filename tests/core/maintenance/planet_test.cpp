@@ -1,0 +1,250 @@
+#include "core/maintenance/planet.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "maintenance_test_support.h"
+#include "support/fake_download_server.h"
+#include "support/local_server.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeDownloadServer;
+using Delivery = FakeDownloadServer::Delivery;
+
+// RFC 1321 test values: the installed and the published root file.
+constexpr const char* installedContent = "abc";
+constexpr const char* installedDigest = "900150983cd24fb0d6963f7d28e17f72";
+constexpr const char* publishedContent = "message digest";
+constexpr const char* publishedDigest = "f96b697d7cb7938d525a2f31aaf161d0";
+
+class PlanetCheck : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    fs::path home = dir / "ZeroTier" / "One";
+    fs::path planet = home / "planet";
+    fs::path tmp = home / "tmp";
+    FakeDownloadServer server;
+    test::ScopedEnv env;
+    int restarts = 0;
+    std::optional<Error> restartError;
+
+    void SetUp() override {
+        fs::create_directories(home);
+        env.set("VORNA_SERVICE_HOME", home.string());
+        usePlanetURL(server.url("/planet"));
+    }
+
+    void usePlanetURL(const std::string& url) { env.set("VORNA_PLANET_URL", url); }
+
+    void check() {
+        chkPlanet([this] {
+            ++restarts;
+            return CommandResult{"", restartError};
+        });
+    }
+
+    // The planet as it is before a check: an old modification time shows whether it was
+    // touched.
+    void installPlanet(const std::string& content) {
+        test::writeFile(planet, content);
+        fs::last_write_time(planet, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+};
+
+TEST_F(PlanetCheck, EqualCopyIsDiscardedAndNothingElseHappens) {
+    installPlanet(installedContent);
+    const auto installedTime = fs::last_write_time(planet);
+    server.serve("/planet", installedContent);
+    test::LogCapture log;
+    check();
+
+    EXPECT_EQ(log.levelsAndMessages(),
+              (std::vector<std::string>{"INFO\tFile downloaded and moved successfully.",
+                                        "INFO\tplanet为最新->不需要更新"}));
+    EXPECT_EQ(test::readFile(planet), installedContent);
+    EXPECT_EQ(fs::last_write_time(planet), installedTime);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/planet"});
+}
+
+TEST_F(PlanetCheck, DifferentCopyReplacesThePlanetAndRestartsTheService) {
+    installPlanet(installedContent);
+    server.serve("/planet", publishedContent);
+    test::LogCapture log;
+    check();
+
+    EXPECT_EQ(log.levelsAndMessages(),
+              (std::vector<std::string>{"INFO\tFile downloaded and moved successfully.",
+                                        std::string("INFO\told md5:") + installedDigest +
+                                            " new md5:" + publishedDigest}));
+    EXPECT_EQ(test::readFile(planet), publishedContent);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PlanetCheck, MissingPlanetIsInstalledWithoutComparison) {
+    server.serve("/planet", publishedContent);
+    test::LogCapture log;
+    check();
+
+    const auto lines = log.levelsAndMessages();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("ERROR\t不存在:" + planet.string())) << lines[0];
+    EXPECT_EQ(lines[1], "INFO\tFile downloaded and moved successfully.");
+    EXPECT_EQ(test::readFile(planet), publishedContent);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PlanetCheck, MissingHomeDirectoryIsCreated) {
+    fs::remove_all(dir / "ZeroTier");
+    server.serve("/planet", publishedContent);
+    check();
+
+    EXPECT_EQ(test::readFile(planet), publishedContent);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PlanetCheck, EveryKindOfFailedDownloadChangesNothing) {
+    const std::string unreachable =
+        "http://127.0.0.1:" + std::to_string(test::unusedLocalPort()) + "/planet";
+    const std::string longPage(6000, 'x');
+    server.serve("/404", FakeDownloadServer::Answer(404, longPage));
+    server.serve("/empty", "");
+    server.serve("/cut",
+                 FakeDownloadServer::Answer(200, std::string(6000, 'p'), Delivery::CutShort));
+    server.serveAfterRedirects("/hops", 11, FakeDownloadServer::Answer(200, publishedContent));
+    server.serve("/no-location", FakeDownloadServer::Answer(302, publishedContent));
+
+    const struct {
+        const char* what;
+        std::string url;
+    } failures[] = {
+        {"unreachable server", unreachable},
+        {"404 with a page", server.url("/404")},
+        {"empty body", server.url("/empty")},
+        {"body that ends early", server.url("/cut")},
+        {"11 redirects", server.url("/hops/11")},
+        {"redirect without a location", server.url("/no-location")},
+    };
+    for (const bool installed : {true, false}) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(failure.what) + (installed ? ", installed" : ", missing"));
+            fs::remove(planet);
+            fs::remove(tmp);
+            if (installed)
+                installPlanet(installedContent);
+            usePlanetURL(failure.url);
+            test::LogCapture log;
+            check();
+
+            // The download's error, then the same error after the check's tag.
+            const auto lines = log.levelsAndMessages();
+            ASSERT_GE(lines.size(), 2u);
+            const std::string& downloadError = lines[lines.size() - 2];
+            ASSERT_TRUE(downloadError.starts_with("ERROR\t")) << downloadError;
+            EXPECT_EQ(lines.back(), "ERROR\t下载planet失败" + downloadError.substr(6));
+            EXPECT_EQ(lines.size(), installed ? 2u : 3u);  // plus "不存在:" when missing
+            if (installed) {
+                EXPECT_EQ(test::readFile(planet), installedContent);
+            } else {
+                EXPECT_FALSE(fs::exists(planet));
+            }
+            EXPECT_EQ(restarts, 0);
+        }
+    }
+}
+
+TEST_F(PlanetCheck, StatusOtherThan200IsNamedAndItsPageNeverWritten) {
+    installPlanet(installedContent);
+    server.serve("/planet", FakeDownloadServer::Answer(404, std::string(6000, 'x')));
+    test::LogCapture log;
+    check();
+
+    EXPECT_NE(log.text().find("404"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(test::readFile(planet), installedContent);
+}
+
+TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
+    const std::string published = test::noisyBytes(70000, 3);
+    server.serveAfterRedirects("/hops", 10, FakeDownloadServer::Answer(200, published));
+    server.serve("/chunked", FakeDownloadServer::Answer(200, published, Delivery::Chunked));
+    server.serve("/gzip", FakeDownloadServer::Answer(200, published, Delivery::Gzip));
+    for (const std::string path : {"/hops/10", "/chunked", "/gzip"}) {
+        SCOPED_TRACE(path);
+        installPlanet(installedContent);
+        restarts = 0;
+        usePlanetURL(server.url(path));
+        check();
+        EXPECT_EQ(test::readFile(planet), published);
+        EXPECT_EQ(restarts, 1);
+    }
+}
+
+TEST_F(PlanetCheck, FailedRenameIsLoggedAndTheServiceStillRestarted) {
+    // A planet the rename cannot replace: a directory with something in it.
+    fs::create_directory(planet);
+    test::writeFile(planet / "keep", "x");
+    server.serve("/planet", publishedContent);
+    test::LogCapture log;
+    check();
+
+    const auto lines = log.levelsAndMessages();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[lines.size() - 1].starts_with("ERROR\t更新planet失败rename "))
+        << lines.back();
+    EXPECT_TRUE(fs::is_directory(planet));
+    EXPECT_EQ(test::readFile(planet / "keep"), "x");
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PlanetCheck, FailedRestartIsLogged) {
+    installPlanet(installedContent);
+    server.serve("/planet", publishedContent);
+    restartError = Error("systemctl start zerotier-one: exit status 1");
+    test::LogCapture log;
+    check();
+
+    EXPECT_EQ(log.levelsAndMessages().back(),
+              "ERROR\t重启失败systemctl start zerotier-one: exit status 1");
+    EXPECT_EQ(test::readFile(planet), publishedContent);
+}
+
+TEST_F(PlanetCheck, DownloadTargetThatCannotBeOpenedFailsTheDownload) {
+    installPlanet(installedContent);
+    fs::create_directory(tmp);
+    test::writeFile(tmp / "keep", "x");
+    server.serve("/planet", publishedContent);
+    test::LogCapture log;
+    check();
+
+    const auto lines = log.levelsAndMessages();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("ERROR\topen " + tmp.string())) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("ERROR\t下载planet失败open ")) << lines[1];
+    EXPECT_EQ(test::readFile(planet), installedContent);
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST(PlanetDownload, HomeDirectoryThatCannotBeCreatedFailsTheDownload) {
+    test::TempDir dir;
+    test::writeFile(dir / "file", "x");  // a file where a parent directory should be
+    test::ScopedEnv env;
+    env.set("VORNA_SERVICE_HOME", (dir / "file" / "One").string());
+    test::LogCapture log;
+    const Outcome downloaded = dlPlanet("http://127.0.0.1:1/planet");
+    ASSERT_FALSE(downloaded.has_value());
+    EXPECT_EQ(log.levelsAndMessages(),
+              std::vector<std::string>{"ERROR\t" + downloaded.error().text});
+}
+
+}  // namespace
+}  // namespace vorna
