@@ -1,0 +1,269 @@
+// The zt-sim simulator, started as a process and used through the program's own requests.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/http/http_client.h"
+#include "core/service/context.h"
+#include "core/service/local_api.h"
+#include "core/service/records_json.h"
+#include "support/local_server.h"
+
+extern char** environ;
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* joinId = "8056c2e21c000001";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Waits for a condition with a generous deadline.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds deadline = 20s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// One zt-sim process with a temporary home directory.
+class SimProcess {
+  public:
+    explicit SimProcess(std::vector<std::string> extra = {}) {
+        std::string pattern = (fs::temp_directory_path() / "vorna-zt-sim-XXXXXX").string();
+        home_ = fs::path(::mkdtemp(pattern.data()));
+        std::vector<std::string> arguments{"zt-sim", "--home", home_.string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string output = (home_ / "sim.out").string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
+        const int spawned =
+            posix_spawn(&pid_, VORNA_ZT_SIM, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << VORNA_ZT_SIM;
+            pid_ = -1;
+            return;
+        }
+        ready_ = eventually([this] { return fs::exists(home_ / "zerotier-one.port"); });
+        EXPECT_TRUE(ready_) << "zt-sim did not write its port file";
+    }
+    ~SimProcess() {
+        if (pid_ > 0)
+            stop(SIGKILL);
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    // Sends the signal and returns the wait status.
+    int stop(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+    bool ready() const { return ready_; }
+    const fs::path& home() const { return home_; }
+    std::string baseURL() const {
+        return "http://127.0.0.1:" + readFile(home_ / "zerotier-one.port");
+    }
+    std::string token() const { return readFile(home_ / "authtoken.secret"); }
+
+    // Aims the service context at this simulator, as the start-up loading would.
+    void pointContext() const {
+        ztCtrlInfo.reset();
+        ztCtrlInfo.BaseURL = baseURL();
+        ztCtrlInfo.Token = token();
+    }
+
+    http::Response get(const std::string& pathAndQuery,
+                       std::vector<std::pair<std::string, std::string>> headers = {}) const {
+        auto response = http::sendLocal({"GET", baseURL() + pathAndQuery, std::nullopt, headers});
+        EXPECT_TRUE(response) << response.error().text;
+        return response.value_or(http::Response{});
+    }
+    http::Response send(const char* method, const std::string& path,
+                        std::optional<std::string> body = std::nullopt) const {
+        auto response =
+            http::sendLocal({method, baseURL() + path + "?auth=" + token(), std::move(body), {}});
+        EXPECT_TRUE(response) << response.error().text;
+        return response.value_or(http::Response{});
+    }
+
+  private:
+    fs::path home_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+const SZtNetwok* findNetwork(const std::string& id) {
+    static NetworkList keep;  // keeps the snapshot the pointer points into
+    keep = ztCtrlInfo.networks();
+    for (const auto& network : *keep) {
+        if (network.Id == id)
+            return &network;
+    }
+    return nullptr;
+}
+
+class ZtSim : public ::testing::Test {
+  protected:
+    ~ZtSim() override { ztCtrlInfo.reset(); }
+};
+
+TEST_F(ZtSim, WritesTheServiceFilesAndServesInventedNetworksAndPeers) {
+    SimProcess sim({"--networks", "3", "--peers", "6"});
+    ASSERT_TRUE(sim.ready());
+    const std::string identity = readFile(sim.home() / "identity.public");
+    EXPECT_EQ(sim.token().size(), 24u);
+    EXPECT_EQ(fs::status(sim.home() / "authtoken.secret").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(decodeLocalConfig(readFile(sim.home() / "local.conf")));
+    EXPECT_FALSE(readFile(sim.home() / "planet").empty());
+
+    sim.pointContext();
+    ASSERT_TRUE(ztCtrl_Update());
+    const auto status = ztCtrlInfo.status();
+    EXPECT_EQ(status->Address, identity.substr(0, 10));
+    EXPECT_EQ(status->PublicIdentity, identity);
+    EXPECT_TRUE(status->Online);
+
+    const auto networks = ztCtrlInfo.networks();
+    ASSERT_EQ(networks->size(), 3u);
+    for (const auto& network : *networks) {
+        EXPECT_TRUE(isNetworkId(network.Id)) << network.Id;
+        EXPECT_EQ(network.Status, "OK");
+        EXPECT_FALSE(network.Name.empty());
+        EXPECT_FALSE(network.AssignedAddresses.empty());
+        EXPECT_EQ(network.PortDeviceName.size(), 10u);
+        EXPECT_EQ(network.PortDeviceName.rfind("zt", 0), 0u);
+    }
+
+    const auto peers = ztCtrlInfo.peers();
+    ASSERT_EQ(peers->size(), 6u);
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    int withPaths = 0;
+    for (const auto& peer : *peers) {
+        if (peer.Paths.empty())
+            continue;
+        ++withPaths;
+        EXPECT_GT(peer.Latency, 0);
+        EXPECT_LE(now - peer.Paths[0].LastSend, 60000);
+        EXPECT_LE(now - peer.Paths[0].LastReceive, 60000);
+    }
+    EXPECT_GT(withPaths, 0);
+    EXPECT_LT(withPaths, 6);
+
+    EXPECT_EQ(WEXITSTATUS(sim.stop(SIGTERM)), 0);
+}
+
+TEST_F(ZtSim, JoinsConfiguresChangesPermissionsAndLeaves) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    sim.pointContext();
+
+    ASSERT_TRUE(ztCtrl(ReqJoin, joinId));
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    ASSERT_NE(findNetwork(joinId), nullptr);
+    EXPECT_EQ(findNetwork(joinId)->Status, "REQUESTING_CONFIGURATION");
+
+    ASSERT_TRUE(eventually([] {
+        return ztCtrl(ReqNetworks) && findNetwork(joinId) && findNetwork(joinId)->Status == "OK";
+    }));
+    EXPECT_FALSE(findNetwork(joinId)->Name.empty());
+    EXPECT_EQ(findNetwork(joinId)->AssignedAddresses.size(), 1u);
+
+    ASSERT_TRUE(ztCtrl(ReqAllowDNS, joinId, true));
+    ASSERT_TRUE(ztCtrl(ReqAllowGlobal, joinId, true));
+    ASSERT_TRUE(ztCtrl(ReqAllowDefault, joinId, true));
+    ASSERT_TRUE(ztCtrl(ReqAllowManaged, joinId, false));
+    // A body that is not JSON changes nothing.
+    EXPECT_EQ(sim.send("POST", std::string("/network/") + joinId, "{\"allowDNS\":fal").status, 200);
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    const SZtNetwok* changed = findNetwork(joinId);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_TRUE(changed->AllowDNS);
+    EXPECT_TRUE(changed->AllowGlobal);
+    EXPECT_TRUE(changed->AllowDefault);
+    EXPECT_FALSE(changed->AllowManaged);
+    EXPECT_TRUE(changed->AssignedAddresses.empty());
+
+    EXPECT_EQ(sim.send("DELETE", std::string("/network/") + joinId).body, R"({"result":true})");
+    EXPECT_EQ(sim.send("DELETE", std::string("/network/") + joinId).body, "{}");
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    EXPECT_EQ(findNetwork(joinId), nullptr);
+    ASSERT_TRUE(ztCtrl(ReqLeave, joinId));  // leaving again is answered, not an error
+}
+
+TEST_F(ZtSim, RejectsAWrongTokenAndUnknownPaths) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ready());
+    const std::string token = sim.token();
+
+    const std::string queries[] = {"", "?auth=", "?auth=wrong", "?auth=" + token + "x"};
+    for (const auto& query : queries) {
+        const auto answer = sim.get("/status" + query);
+        EXPECT_EQ(answer.status, 401) << query;
+        EXPECT_EQ(answer.body, "{}");
+    }
+    EXPECT_EQ(sim.get("/status", {{"X-ZT1-Auth", token}}).status, 200);
+
+    for (const char* path : {"/nothing", "/network/", "/network/8056c2e21c00000",
+                             "/network/8056c2e21c00000g", "/network/8056c2e21c0000011"}) {
+        const auto answer = sim.get(path + ("?auth=" + token));
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body, "") << path;
+    }
+
+    // The program with a wrong token: the 401 body does not decode as a list.
+    sim.pointContext();
+    ztCtrlInfo.Token = "wrong";
+    EXPECT_FALSE(ztCtrl_Update());
+    EXPECT_TRUE(ztCtrlInfo.networks()->empty());
+}
+
+TEST_F(ZtSim, TakesTheGivenPortAndEndsCleanlyOnInterrupt) {
+    const int port = test::unusedLocalPort();
+    SimProcess sim({"--port", std::to_string(port)});
+    ASSERT_TRUE(sim.ready());
+    EXPECT_EQ(readFile(sim.home() / "zerotier-one.port"), std::to_string(port));
+    EXPECT_EQ(sim.get("/peer?auth=" + sim.token()).status, 200);
+    const int status = sim.stop(SIGINT);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace vorna

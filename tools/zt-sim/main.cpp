@@ -1,0 +1,91 @@
+// zt-sim: a stand-alone simulator of the ZeroTier One service's local API.
+//
+//   zt-sim --home DIR [--port P] [--networks N] [--peers N]
+//
+// Writes the service's files into DIR, listens on 127.0.0.1 (on a free port unless --port is
+// given; the port taken goes into DIR/zerotier-one.port) and serves until SIGTERM or SIGINT.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "sim_home.h"
+#include "sim_options.h"
+#include "sim_server.h"
+#include "sim_state.h"
+
+int main(int argc, char** argv) {
+    const zt_sim::Parsed parsed =
+        zt_sim::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        if (parsed.error.empty()) {
+            std::fputs(zt_sim::usage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "zt-sim: %s\n%s", parsed.error.c_str(), zt_sim::usage);
+        return 2;
+    }
+    const zt_sim::Options& options = *parsed.options;
+
+    // The stop signals are taken by one thread with sigwait; every other thread (the server's
+    // pool included) inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    const auto home = zt_sim::prepareHome(options.home, error);
+    if (!home) {
+        std::fprintf(stderr, "zt-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code ignored;
+    const std::filesystem::path homeDir = std::filesystem::absolute(options.home, ignored);
+    zt_sim::SimState state({homeDir.string(), home->address, home->publicIdentity},
+                           options.networks, options.peers);
+
+    httplib::Server server;
+    zt_sim::installRoutes(server, state, home->token);
+    int port = options.port;
+    if (port == 0) {
+        port = server.bind_to_any_port("127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::fprintf(stderr, "zt-sim: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+    if (!zt_sim::writePortFile(options.home, port, error)) {
+        std::fprintf(stderr, "zt-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("zt-sim: listening on http://127.0.0.1:%d, home %s, %d networks, %d peers\n", port,
+                homeDir.c_str(), options.networks, options.peers);
+    std::fflush(stdout);
+
+    std::atomic<bool> serving = true;
+    std::thread stopper([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        // stop() reaches only a server whose loop has begun.
+        while (serving && !server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        server.stop();
+    });
+    const bool listened = server.listen_after_bind();
+    serving = false;
+    pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when nothing else did
+    stopper.join();
+
+    std::printf("zt-sim: stopped\n");
+    return listened ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of zt-sim.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zt_sim {
+
+struct Options {
+    std::filesystem::path home;  // --home DIR (required)
+    int port = 0;                // --port P; 0 takes a free port
+    int networks = 0;            // --networks N: memberships invented at start
+    int peers = 4;               // --peers N: peers invented at start
+};
+
+inline constexpr const char* usage =
+    "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N]\n"
+    "  Simulates the ZeroTier One service's local API on 127.0.0.1 and writes the\n"
+    "  service's files (authtoken.secret, zerotier-one.port, identity.public, local.conf,\n"
+    "  planet) into DIR. Without --port a free port is taken. Ends on SIGTERM or SIGINT.\n";
+
+// The options, or an error text for the user.
+struct Parsed {
+    std::optional<Options> options;
+    std::string error;
+};
+
+Parsed parseOptions(const std::vector<std::string>& arguments);
+
+}  // namespace zt_sim

@@ -1,0 +1,243 @@
+#include "sim_state.h"
+
+#include <cstdio>
+
+namespace zt_sim {
+
+namespace {
+
+using nlohmann::json;
+
+// FNV-1a, then the splitmix64 finaliser so that similar texts give unrelated values.
+uint64_t hashOf(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ull;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebull;
+    return hash ^ (hash >> 31);
+}
+
+std::string hex(uint64_t value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*llx", digits,
+                  static_cast<unsigned long long>(value) &
+                      (digits >= 16 ? ~0ull : ((1ull << (4 * digits)) - 1)));
+    return text;
+}
+
+const char* const inventedNames[] = {"home-lab", "办公网络", "game <night> & co", "研发-测试网",
+                                     "backup"};
+
+int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+SimState::SimState(NodeInfo node, int networks, int peers) : node_(std::move(node)) {
+    const auto longAgo = Clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < networks; ++i) {
+        Network network;
+        network.id = hex(hashOf("network-" + std::to_string(i)), 16);
+        network.name = inventedNames[i % std::size(inventedNames)];
+        if (i >= static_cast<int>(std::size(inventedNames))) {
+            network.name += "-" + std::to_string(i);
+        }
+        network.allowDNS = i % 2 == 1;
+        network.joinedAt = longAgo;
+        networks_[network.id] = network;
+    }
+    for (int i = 0; i < peers; ++i) {
+        Peer peer;
+        peer.seed = hashOf("peer-" + std::to_string(i));
+        peer.address = hex(peer.seed, 10);
+        peer.role = i < 4 ? "PLANET" : "LEAF";
+        peer.hasPath = i % 3 != 2;
+        peers_.push_back(peer);
+    }
+}
+
+bool SimState::isNetworkId(std::string_view id) {
+    if (id.size() != 16)
+        return false;
+    for (const char c : id) {
+        const bool hexDigit =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hexDigit)
+            return false;
+    }
+    return true;
+}
+
+json SimState::networkJson(const Network& network, Clock::time_point now) const {
+    const uint64_t hash = hashOf(network.id);
+    const bool configured = now - network.joinedAt >= configureDelay;
+    const std::string subnet = "10." + std::to_string((hash >> 8) & 0xff) + "." +
+                               std::to_string((hash >> 16) & 0xff) + ".";
+    const std::string host = std::to_string(2 + hashOf(node_.address + network.id) % 250);
+
+    std::string mac = "02";
+    for (int i = 0; i < 5; ++i)
+        mac += ":" + hex((hash >> (24 + 8 * i)) & 0xff, 2);
+
+    json value;
+    value["allowDNS"] = network.allowDNS;
+    value["allowDefault"] = network.allowDefault;
+    value["allowGlobal"] = network.allowGlobal;
+    value["allowManaged"] = network.allowManaged;
+    value["assignedAddresses"] = json::array();
+    value["bridge"] = false;
+    value["broadcastEnabled"] = configured;
+    value["dhcp"] = false;
+    value["dns"] = {{"domain", ""}, {"servers", json::array()}};
+    value["id"] = network.id;
+    value["mac"] = mac;
+    value["mtu"] = 2800;
+    value["multicastSubscriptions"] = json::array();
+    value["name"] = configured ? network.name : "";
+    value["netconfRevision"] = configured ? 3 : 0;
+    value["nwid"] = network.id;
+    value["portDeviceName"] = "zt" + hex(hash, 16).substr(8, 8);
+    value["portError"] = 0;
+    value["routes"] = json::array();
+    value["status"] = configured ? "OK" : "REQUESTING_CONFIGURATION";
+    value["type"] = "PRIVATE";
+    if (configured) {
+        value["multicastSubscriptions"].push_back({{"adi", 0}, {"mac", "ff:ff:ff:ff:ff:ff"}});
+        if (network.allowManaged) {
+            value["assignedAddresses"].push_back(subnet + host + "/24");
+            value["routes"].push_back(
+                {{"flags", 0}, {"metric", 0}, {"target", subnet + "0/24"}, {"via", nullptr}});
+        }
+    }
+    return value;
+}
+
+json SimState::networkList() const {
+    const auto now = Clock::now();
+    std::lock_guard guard(lock_);
+    json list = json::array();
+    for (const auto& [id, network] : networks_)
+        list.push_back(networkJson(network, now));
+    return list;
+}
+
+std::optional<json> SimState::network(const std::string& id) const {
+    const auto now = Clock::now();
+    std::lock_guard guard(lock_);
+    const auto found = networks_.find(id);
+    if (found == networks_.end())
+        return std::nullopt;
+    return networkJson(found->second, now);
+}
+
+json SimState::join(const std::string& id, std::string_view body) {
+    const auto now = Clock::now();
+    const json settings = json::parse(body, nullptr, false);
+    std::lock_guard guard(lock_);
+    auto [entry, added] = networks_.try_emplace(id);
+    Network& network = entry->second;
+    if (added) {
+        network.id = id;
+        network.name = "net-" + id.substr(10);
+        network.joinedAt = now;
+    }
+    if (settings.is_object()) {
+        const auto apply = [&settings](const char* key, bool& flag) {
+            const auto member = settings.find(key);
+            if (member != settings.end() && member->is_boolean())
+                flag = member->get<bool>();
+        };
+        apply("allowDNS", network.allowDNS);
+        apply("allowDefault", network.allowDefault);
+        apply("allowGlobal", network.allowGlobal);
+        apply("allowManaged", network.allowManaged);
+    }
+    return networkJson(network, now);
+}
+
+json SimState::leave(const std::string& id) {
+    std::lock_guard guard(lock_);
+    if (networks_.erase(id) == 0)
+        return json::object();
+    return {{"result", true}};
+}
+
+json SimState::status() const {
+    bool online = false;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& peer : peers_)
+            online = online || peer.hasPath;
+    }
+    json settings;
+    settings["allowTcpFallbackRelay"] = true;
+    settings["forceTcpRelay"] = false;
+    settings["homeDir"] = node_.homeDir;
+    settings["listeningOn"] = json::array({"127.0.0.1/9993"});
+    settings["portMappingEnabled"] = true;
+    settings["primaryPort"] = 9993;
+    settings["secondaryPort"] = 50768;
+    settings["softwareUpdate"] = "disable";
+    settings["softwareUpdateChannel"] = "release";
+    settings["surfaceAddresses"] = json::array();
+    settings["tertiaryPort"] = 57684;
+
+    json value;
+    value["address"] = node_.address;
+    value["clock"] = nowMilliseconds();
+    value["config"] = {{"settings", settings}};
+    value["online"] = online;
+    value["planetWorldId"] = 149604618;
+    value["planetWorldTimestamp"] = 1644592324813;
+    value["publicIdentity"] = node_.publicIdentity;
+    value["tcpFallbackActive"] = false;
+    value["version"] = "1.14.1";
+    value["versionBuild"] = 0;
+    value["versionMajor"] = 1;
+    value["versionMinor"] = 14;
+    value["versionRev"] = 1;
+    return value;
+}
+
+json SimState::peerList() const {
+    const int64_t now = nowMilliseconds();
+    std::lock_guard guard(lock_);
+    json list = json::array();
+    for (size_t i = 0; i < peers_.size(); ++i) {
+        const Peer& peer = peers_[i];
+        json value;
+        value["address"] = peer.address;
+        value["isBonded"] = false;
+        value["latency"] = peer.hasPath ? static_cast<int64_t>(8 + peer.seed % 240) : -1;
+        value["paths"] = json::array();
+        value["role"] = peer.role;
+        value["tunneled"] = false;
+        value["version"] = peer.hasPath ? "1.14.1" : "-1.-1.-1";
+        value["versionMajor"] = peer.hasPath ? 1 : -1;
+        value["versionMinor"] = peer.hasPath ? 14 : -1;
+        value["versionRev"] = peer.hasPath ? 1 : -1;
+        if (peer.hasPath) {
+            // Recent traffic: the last exchange a few seconds ago at most.
+            value["paths"].push_back(
+                {{"active", true},
+                 {"address",
+                  "203.0.113." + std::to_string(1 + i % 254) + "/" + std::to_string(9993 + i % 7)},
+                 {"expired", false},
+                 {"lastReceive", now - static_cast<int64_t>(peer.seed % 3000)},
+                 {"lastSend", now - static_cast<int64_t>((peer.seed >> 16) % 5000)},
+                 {"localSocket", 1},
+                 {"preferred", true},
+                 {"trustedPathId", 0}});
+        }
+        list.push_back(std::move(value));
+    }
+    return list;
+}
+
+}  // namespace zt_sim

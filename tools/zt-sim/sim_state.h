@@ -1,0 +1,68 @@
+#pragma once
+// What the simulated service knows: its memberships, its peers and its status, as JSON in the
+// shapes the real service answers with.
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt_sim {
+
+struct NodeInfo {
+    std::string homeDir;
+    std::string address;
+    std::string publicIdentity;
+};
+
+class SimState {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // A joined network asks for its configuration this long before it is OK.
+    static constexpr std::chrono::milliseconds configureDelay{1000};
+
+    // Invents `networks` memberships (already configured) and `peers` peers.
+    SimState(NodeInfo node, int networks, int peers);
+
+    static bool isNetworkId(std::string_view id);
+
+    nlohmann::json networkList() const;
+    std::optional<nlohmann::json> network(const std::string& id) const;
+    // Joins when not yet a member, then applies the allow flags that the body names (a body
+    // that is not a JSON object is ignored). Answers with the network.
+    nlohmann::json join(const std::string& id, std::string_view body);
+    // {"result":true} when the network was joined, {} otherwise.
+    nlohmann::json leave(const std::string& id);
+    nlohmann::json status() const;
+    nlohmann::json peerList() const;
+
+  private:
+    struct Network {
+        std::string id;
+        std::string name;
+        bool allowDNS = false;
+        bool allowDefault = false;
+        bool allowGlobal = false;
+        bool allowManaged = true;
+        Clock::time_point joinedAt;
+    };
+    struct Peer {
+        std::string address;
+        std::string role;
+        bool hasPath = false;
+        uint64_t seed = 0;
+    };
+
+    nlohmann::json networkJson(const Network& network, Clock::time_point now) const;
+
+    NodeInfo node_;
+    mutable std::mutex lock_;
+    std::map<std::string, Network> networks_;  // ordered by id, as the service lists them
+    std::vector<Peer> peers_;
+};
+
+}  // namespace zt_sim
