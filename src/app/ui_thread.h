@@ -14,6 +14,14 @@ void postToUi(Fn&& fn) {
                               Qt::QueuedConnection);
 }
 
+// The same, bound to a receiver living on the GUI thread: when the receiver is destroyed
+// before the closure runs, the closure is dropped. Posting must not race the receiver's
+// destruction (join the posting thread first).
+template <class Fn>
+void postToUi(QObject* receiver, Fn&& fn) {
+    QMetaObject::invokeMethod(receiver, std::forward<Fn>(fn), Qt::QueuedConnection);
+}
+
 // Runs fn at once when already on the GUI thread, otherwise queues it.
 template <class Fn>
 void runOnUi(Fn&& fn) {

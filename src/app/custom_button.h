@@ -1,0 +1,54 @@
+#pragma once
+// The list button of both network lists: a standard push button that carries a copy of the
+// network record it stands for (connected list) or none (saved list).
+#include <QMetaObject>
+#include <QPushButton>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/service/records.h"
+
+class QWidget;
+
+namespace vorna {
+
+class CustomButton : public QPushButton {
+    Q_OBJECT
+  public:
+    CustomButton(const std::string& text, std::optional<SZtNetwok> net, QWidget* parent = nullptr);
+
+    // Replaces the tap action (none: a tap does nothing).
+    void setTapAction(std::function<void()> action);
+
+    std::string textUtf8() const;
+
+    std::optional<SZtNetwok> Net;
+
+  private:
+    QMetaObject::Connection tap_;
+};
+
+CustomButton* ButtonNet(const std::string& text, std::function<void()> tapped,
+                        std::optional<SZtNetwok> net);
+
+// A list is a widget whose vertical box layout holds the list's buttons.
+QWidget* makeButtonList(QWidget* parent = nullptr);
+
+// The list's CustomButtons, top to bottom.
+std::vector<CustomButton*> listButtons(QWidget* box);
+
+void appendButton(QWidget* box, CustomButton* button);
+
+// Removes the first CustomButton of the box whose text contains text (byte for byte).
+void removeButtonByNameContains(QWidget* box, std::string_view text);
+
+// Removes this button from the box.
+void removeButton(QWidget* box, CustomButton* button);
+
+// Removes every button of the box.
+void clearButtons(QWidget* box);
+
+}  // namespace vorna

@@ -1,0 +1,165 @@
+#include "app/main_window.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <string>
+
+#include "app/blocking_action.h"
+#include "app/connected_list.h"
+#include "app/custom_button.h"
+#include "app/notices.h"
+#include "app/service_button.h"
+#include "app/ui_thread.h"
+#include "core/app_version.h"
+#include "core/log/logger.h"
+#include "core/report/visual_width.h"
+#include "core/service/context.h"
+#include "core/service/local_api.h"
+#include "core/service/service_commands.h"
+
+namespace vorna {
+
+namespace {
+
+QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+    setWindowTitle(QString("VORNA ") + appVersion);
+    resize(280, 320);
+    setFixedSize(280, 320);
+}
+
+MainWindow::~MainWindow() {
+    // Workers report back to this window: none may outlive it.
+    workers_.joinAll();
+}
+
+void MainWindow::createJoinWidgets() {
+    label_log = new QLabel("log:");
+    label_log->setObjectName("label_log");
+    label_log->setWordWrap(false);
+    label_log->setContentsMargins(6, 2, 6, 2);
+    label_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    fullContainer = new QWidget;
+    fullContainer->setObjectName("fullContainer");
+    auto* column = new QVBoxLayout(fullContainer);
+    column->setContentsMargins(6, 6, 6, 6);
+
+    fullScroll = new QScrollArea;
+    fullScroll->setWidget(fullContainer);
+    fullScroll->setWidgetResizable(true);
+    fullScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fullScroll->setFrameShape(QFrame::NoFrame);
+
+    Text_joinNetworkID = new QLineEdit;
+    Text_joinNetworkID->setObjectName("Text_joinNetworkID");
+    Text_joinNetworkID->setPlaceholderText("网络ID");
+
+    btn_joinNetwork = new QPushButton("加入网络");
+    btn_joinNetwork->setObjectName("btn_joinNetwork");
+    connect(btn_joinNetwork, &QPushButton::clicked, this, &MainWindow::joinNetwork);
+}
+
+void MainWindow::createServiceButton() {
+    oneServer_btn_status = new QPushButton(kServiceButtonInitialText);
+    oneServer_btn_status->setObjectName("oneServer_btn_status");
+}
+
+void MainWindow::createLists() {
+    networkListContainer_Conn = makeButtonList();
+    networkListContainer_Conn->setObjectName("networkListContainer_Conn");
+    networkListContainer_Disc = makeButtonList();
+    networkListContainer_Disc->setObjectName("networkListContainer_Disc");
+}
+
+void MainWindow::fillSavedList(const std::vector<SZtSave>& saves,
+                               const std::function<void(CustomButton*)>& wireTap) {
+    for (const SZtSave& save : saves) {
+        const std::string name = rightAlignString(save.Name, 12);
+        LogInfo("saveId->nName[" + name + "]");
+        CustomButton* button = ButtonNet(savedButtonText(save.Id, name), nullptr, std::nullopt);
+        wireTap(button);
+        appendButton(networkListContainer_Disc, button);
+    }
+}
+
+void MainWindow::connectServiceButton() {
+    connect(oneServer_btn_status, &QPushButton::clicked, this, &MainWindow::tapServiceButton);
+}
+
+void MainWindow::assembleContent() {
+    auto* column = fullContainer->layout();
+    column->addWidget(Text_joinNetworkID);
+    column->addWidget(btn_joinNetwork);
+    column->addWidget(separator());
+    column->addWidget(networkListContainer_Conn);
+    column->addWidget(separator());
+    column->addWidget(networkListContainer_Disc);
+    column->addWidget(separator());
+    static_cast<QVBoxLayout*>(column)->addStretch(1);
+    column->addWidget(oneServer_btn_status);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(fullScroll, 1);
+    outer->addWidget(separator());
+    outer->addWidget(label_log);
+}
+
+void MainWindow::setNetworkControlsVisible(bool visible) {
+    Text_joinNetworkID->setVisible(visible);
+    btn_joinNetwork->setVisible(visible);
+    networkListContainer_Disc->setVisible(visible);
+    networkListContainer_Conn->setVisible(visible);
+}
+
+QPoint MainWindow::contentPosition() const {
+    return geometry().topLeft();
+}
+
+void MainWindow::joinNetwork() {
+    const std::string id = Text_joinNetworkID->text().toStdString();
+    workers_.start([this, id] {
+        const bool foreign =
+            std::any_of(id.begin(), id.end(), [](char c) { return !isHexDigit(c); });
+        LogError(foreign ? "true" : "false");
+        if (foreign || id.size() != 16) {
+            showPupWin(this, "错误:确认网络id格式!!!", Importance::Error);
+            return;
+        }
+        showPupWin(this, QString::fromStdString("已提交网络:" + id), Importance::Standard);
+        postToUi(this, [this, id] { label_log->setText(QString::fromStdString("log:" + id)); });
+        ztCtrlInfo.setCurNwid(id);
+        if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
+            LogError(sent.error());
+    });
+}
+
+void MainWindow::tapServiceButton() {
+    const std::optional<ServiceTap> tap = serviceTapFor(oneServer_btn_status->text().toStdString());
+    if (!tap)
+        return;
+    runBlockingAction(
+        this, workers_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
+        [this, show = tap->showControls] { setNetworkControlsVisible(show); });
+}
+
+}  // namespace vorna

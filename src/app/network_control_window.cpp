@@ -1,0 +1,268 @@
+#include "app/network_control_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/blocking_action.h"
+#include "app/connected_list.h"
+#include "app/custom_button.h"
+#include "app/main_window.h"
+#include "app/ui_thread.h"
+#include "core/log/logger.h"
+#include "core/report/visual_width.h"
+#include "core/service/context.h"
+#include "core/service/saved_networks.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr const char* kSavedNetworksFile = "saved_networks.json";
+
+QLabel* detailLabel(const char* objectName) {
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(false);
+    return label;
+}
+
+QString labelText(const char* word, const std::string& value) {
+    return QString::fromUtf8(word) + "\t: " + QString::fromStdString(value);
+}
+
+std::vector<std::string> splitAtBlanks(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t blank; (blank = text.find(' ', start)) != std::string::npos; start = blank + 1) {
+        pieces.push_back(text.substr(start, blank - start));
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// The name as a saved button shows it: after the first " - ", without its padding.
+std::string savedName(const std::string& text) {
+    const size_t dash = text.find(" - ");
+    if (dash == std::string::npos)
+        return {};
+    const std::string rest = text.substr(dash + 3);
+    const size_t first = rest.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : rest.substr(first);
+}
+
+}  // namespace
+
+void placeContentAt(QWidget* window, QPoint pos) {
+    window->setGeometry(QRect(pos, window->size()));
+}
+
+NetworkControlWindow::NetworkControlWindow(MainWindow& mainWindow) : main_(mainWindow) {
+    setWindowTitle(" ");
+    networkContainer = new QVBoxLayout(this);
+    networkContainer->setContentsMargins(8, 8, 8, 8);
+
+    networkWS_Label_Network = detailLabel("networkWS_Label_Network");
+    networkWS_Label_Ethernet = detailLabel("networkWS_Label_Ethernet");
+    networkWS_Label_Device = detailLabel("networkWS_Label_Device");
+    networkWS_Label_Type = detailLabel("networkWS_Label_Type");
+    networkWS_Label_Status = detailLabel("networkWS_Label_Status");
+
+    networkWS_btn_Disconnect = new QPushButton("离开");
+    networkWS_btn_Disconnect->setObjectName("networkWS_btn_Disconnect");
+
+    check_Allow_Managed = new QCheckBox("Allow Managed Addresses");
+    check_Allow_Global_IPs = new QCheckBox("Allow Assignment of Global IPs");
+    check_Allow_Default_Router = new QCheckBox("Allow Default Router Override");
+    check_Allow_DNS_Config = new QCheckBox("Allow DNS Configuration");
+    watchPermission(check_Allow_Managed, ReqAllowManaged);
+    watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
+    watchPermission(check_Allow_Default_Router, ReqAllowDefault);
+    watchPermission(check_Allow_DNS_Config, ReqAllowDNS);
+
+    networkWS_btn_ReConnect = new QPushButton(" 连接 ");
+    networkWS_btn_ReConnect->setObjectName("networkWS_btn_ReConnect");
+    connect(networkWS_btn_ReConnect, &QPushButton::clicked, this, &NetworkControlWindow::reconnect);
+    networkWS_btn_Forget = new QPushButton(" 忘记 ");
+    networkWS_btn_Forget->setObjectName("networkWS_btn_Forget");
+
+    // Widgets of the view not shown wait here, hidden, owned by the window.
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             networkWS_Label_Network, networkWS_Label_Ethernet, networkWS_Label_Device,
+             networkWS_Label_Type, networkWS_Label_Status, check_Allow_Managed,
+             check_Allow_Global_IPs, check_Allow_Default_Router, check_Allow_DNS_Config,
+             networkWS_btn_Disconnect, networkWS_btn_ReConnect, networkWS_btn_Forget}) {
+        widget->setParent(this);
+        widget->hide();
+    }
+}
+
+NetworkControlWindow::~NetworkControlWindow() {
+    workers_.joinAll();
+}
+
+void NetworkControlWindow::connectListActions() {
+    connect(networkWS_btn_Forget, &QPushButton::clicked, this, &NetworkControlWindow::forget);
+    connect(networkWS_btn_Disconnect, &QPushButton::clicked, this, &NetworkControlWindow::leave);
+}
+
+void NetworkControlWindow::closeEvent(QCloseEvent* event) {
+    hide();
+    event->ignore();
+}
+
+void NetworkControlWindow::fillWith(std::initializer_list<QWidget*> widgets) {
+    while (QLayoutItem* item = networkContainer->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->hide();
+        delete item;
+    }
+    for (QWidget* widget : widgets) {
+        networkContainer->addWidget(widget);
+        widget->show();
+    }
+    networkContainer->activate();
+}
+
+void NetworkControlWindow::showConnectContainer() {
+    hide();
+    fillWith({networkWS_Label_Network, networkWS_Label_Ethernet, networkWS_Label_Device,
+              networkWS_Label_Type, networkWS_Label_Status, check_Allow_Managed,
+              check_Allow_Global_IPs, check_Allow_Default_Router, check_Allow_DNS_Config,
+              networkWS_btn_Disconnect});
+    // The window grows where the content needs more room than this.
+    resize(140, 240);
+}
+
+void NetworkControlWindow::showDisConnContainer() {
+    hide();
+    fillWith({networkWS_Label_Network, networkWS_btn_ReConnect, networkWS_btn_Forget});
+    resize(140, 80);
+    LogInfo("networkWS.showDisConn()");
+}
+
+void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
+    const QPoint mainPos = main_.contentPosition();
+    placeContentAt(this, QPoint(mainPos.x() - leftOfMain, mainPos.y()));
+}
+
+void NetworkControlWindow::openConnected(CustomButton* btn_network) {
+    if (!btn_network->Net)
+        return;
+    const SZtNetwok record = *btn_network->Net;
+    // The request may take a while: the main window, whose button started this, waits for it
+    // without freezing the others.
+    runBlockingAction(
+        &main_, main_.workers(),
+        [record] {
+            if (const Outcome refreshed = ztCtrl(ReqNetworks); !refreshed) {
+                LogError(refreshed.error());
+            }
+            ztCtrlInfo.setCurNwid(record.Id);
+        },
+        [this, record] { showConnected(record); });
+}
+
+void NetworkControlWindow::showConnected(const SZtNetwok& network) {
+    networkWS_Label_Network->setText(labelText("网络", network.Nwid));
+    check_Allow_Managed->setChecked(network.AllowManaged);
+    check_Allow_Global_IPs->setChecked(network.AllowGlobal);
+    check_Allow_Default_Router->setChecked(network.AllowDefault);
+    check_Allow_DNS_Config->setChecked(network.AllowDNS);
+    networkWS_Label_Ethernet->setText(labelText("网口", network.PortDeviceName));
+    networkWS_Label_Device->setText(labelText("MAC", network.Mac));
+    networkWS_Label_Type->setText(labelText("类型", network.Type));
+    networkWS_Label_Status->setText(labelText("状态", network.Status));
+    showConnectContainer();
+    setWindowTitle(QString::fromStdString(network.Name));
+    placeBesideMainWindow(280 + 15);
+    show();
+    LogInfo("networkWS.showConnect()");
+}
+
+void NetworkControlWindow::wireConnectedButton(CustomButton* button) {
+    button->setTapAction([this, button] { openConnected(button); });
+}
+
+void NetworkControlWindow::wireSavedButton(CustomButton* button) {
+    button->setTapAction([this, button] { openSaved(button); });
+}
+
+void NetworkControlWindow::openSaved(CustomButton* btn_network) {
+    savedButton_ = btn_network;
+    showDisConnContainer();
+    placeBesideMainWindow(220);
+    const std::string text = btn_network->textUtf8();
+    const std::vector<std::string> pieces = splitAtBlanks(text);
+    if (pieces.size() < 3) {
+        LogError("networkWS_btn_ReConnect.Err" + networkWS_btn_ReConnect->text().toStdString());
+    } else {
+        setWindowTitle(QString::fromStdString(savedName(text)));
+        networkWS_Label_Network->setText(labelText("网络", pieces[0]));
+        ztCtrlInfo.setCurNwid(pieces[0]);
+    }
+    show();
+}
+
+void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
+    // clicked, not toggled: the opening sets the boxes without sending anything.
+    connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
+        const std::string id = ztCtrlInfo.curNwid();
+        workers_.start([this, kind, id, checked] {
+            if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
+                LogError(sent.error());
+            postToUi(this, [this] { hide(); });
+        });
+    });
+}
+
+void NetworkControlWindow::reconnect() {
+    hide();
+    const std::string id = ztCtrlInfo.curNwid();
+    workers_.start([id] {
+        LogInfo("networkWS_btn_ReConnect");
+        if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
+            LogError(sent.error());
+    });
+}
+
+void NetworkControlWindow::forget() {
+    hide();
+    const std::string id = ztCtrlInfo.curNwid();
+    runBlockingAction(
+        this, workers_, [id] { (void)ztUpdateJson(kSavedNetworksFile, id, "Delete"); },
+        [this, id, opener = savedButton_] {
+            if (!id.empty()) {
+                removeButtonByNameContains(main_.networkListContainer_Disc, id);
+            } else if (opener) {
+                // An empty id is contained in every text; take the button that was opened.
+                removeButton(main_.networkListContainer_Disc, opener);
+            }
+        });
+}
+
+void NetworkControlWindow::leave() {
+    const std::string id = ztCtrlInfo.curNwid();
+    workers_.start([this, id] {
+        postToUi(this,
+                 [this, id] { removeButtonByNameContains(main_.networkListContainer_Conn, id); });
+        std::string name;
+        for (const SZtSave& save : ztSaves) {
+            if (save.Id == id)
+                name = rightAlignString(save.Name, 12);
+        }
+        postToUi(this, [this, text = savedButtonText(id, name)] {
+            CustomButton* button = ButtonNet(text, nullptr, std::nullopt);
+            wireSavedButton(button);
+            appendButton(main_.networkListContainer_Disc, button);
+        });
+        (void)ztUpdateJson(kSavedNetworksFile, id, "Add");
+        postToUi(this, [this] { hide(); });
+        if (const Outcome left = ztCtrl(ReqLeave, id); !left)
+            LogError(left.error());
+    });
+}
+
+}  // namespace vorna

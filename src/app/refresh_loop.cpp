@@ -1,0 +1,136 @@
+#include "app/refresh_loop.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "app/connected_list.h"
+#include "app/custom_button.h"
+#include "app/main_window.h"
+#include "app/service_button.h"
+#include "app/ui_thread.h"
+#include "core/log/logger.h"
+#include "core/report/reports.h"
+#include "core/service/local_api.h"
+#include "core/service/service_commands.h"
+
+namespace vorna {
+
+std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_point tick,
+                                               std::chrono::steady_clock::time_point now,
+                                               std::chrono::steady_clock::duration period) {
+    tick += period;
+    if (tick <= now)
+        tick += ((now - tick) / period) * period;
+    return tick;
+}
+
+std::string localTimeStamp() {
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+}
+
+RefreshResult collectRefresh() {
+    RefreshResult result;
+    if (const Outcome updated = ztCtrl_Update(); !updated) {
+        LogError("ztCtrl_Update->Err:", updated.error());
+    }
+    result.serviceButtonText = serviceButtonTextFor(runCmd_ZtOne_getStatus());
+    result.report = networkGetInfo() + PeersGetInfo() + statusGetInfo();
+    result.networks = ztCtrlInfo.networks();
+    return result;
+}
+
+void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
+    MainWindow& main = *targets.mainWindow;
+    if (result.serviceButtonText) {
+        main.oneServer_btn_status->setText(QString::fromStdString(*result.serviceButtonText));
+    }
+    if (targets.showReport)
+        targets.showReport(QString::fromStdString(result.report));
+    static const std::vector<SZtNetwok> none;
+    const std::vector<SZtNetwok>& networks = result.networks ? *result.networks : none;
+    for (const SZtNetwok& network : networks) {
+        // An empty id is contained in every text: it would take an unrelated saved button.
+        if (!network.Id.empty())
+            removeButtonByNameContains(main.networkListContainer_Disc, network.Id);
+    }
+    syncConnectedList(main.networkListContainer_Conn, networks, targets.wireConnectedTap);
+}
+
+RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
+    : targets_(std::move(targets)), period_(period) {}
+
+RefreshLoop::~RefreshLoop() {
+    stop();
+}
+
+void RefreshLoop::start() {
+    consumer_ = std::jthread([this](std::stop_token stop) { runConsumer(stop); });
+    loop_ = std::jthread([this](std::stop_token stop) { runLoop(stop); });
+}
+
+void RefreshLoop::stop() {
+    loop_.request_stop();
+    consumer_.request_stop();
+    if (loop_.joinable())
+        loop_.join();
+    if (consumer_.joinable())
+        consumer_.join();
+}
+
+void RefreshLoop::runLoop(std::stop_token stop) {
+    std::mutex sleepLock;
+    std::condition_variable_any wake;
+    auto tick = std::chrono::steady_clock::now() + period_;
+    while (true) {
+        {
+            std::unique_lock lock(sleepLock);
+            if (wake.wait_until(lock, stop, tick, [] { return false; }) || stop.stop_requested()) {
+                return;
+            }
+        }
+        if (!runCycle(stop))
+            return;
+        tick = nextTick(tick, std::chrono::steady_clock::now(), period_);
+    }
+}
+
+bool RefreshLoop::runCycle(std::stop_token stop) {
+    auto result = std::make_shared<const RefreshResult>(collectRefresh());
+
+    // The widgets change on the GUI thread; the cycle goes on once they have, so a slow GUI
+    // paces the loop instead of piling up refreshes.
+    struct Shown {
+        std::mutex lock;
+        std::condition_variable_any changed;
+        bool done = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    postToUi(targets_.mainWindow, [result, shown, targets = targets_] {
+        applyRefresh(*result, targets);
+        std::lock_guard guard(shown->lock);
+        shown->done = true;
+        shown->changed.notify_all();
+    });
+    {
+        std::unique_lock lock(shown->lock);
+        if (!shown->changed.wait(lock, stop, [&] { return shown->done; }))
+            return false;
+    }
+    return updates.send(localTimeStamp(), stop);
+}
+
+void RefreshLoop::runConsumer(std::stop_token stop) {
+    while (std::optional<std::string> stamp = updates.receive(stop)) {
+        LogInfo("update = " + *stamp);
+        postToUi(targets_.mainWindow, [main = targets_.mainWindow, text = *stamp] {
+            main->label_log->setText(QString::fromStdString(text));
+        });
+        LogInfo("Refresh(textBox) ");
+    }
+}
+
+}  // namespace vorna

@@ -1,0 +1,79 @@
+#pragma once
+// The once-a-second refresh: service data, service state, report and connected list, then a
+// time stamp handed to the status consumer over the unbuffered channel `updates`.
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "app/rendezvous_channel.h"
+#include "core/service/context.h"
+
+namespace vorna {
+
+class CustomButton;
+class MainWindow;
+
+// The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
+// ended past one or more ticks, the latest of them is pending (it is returned and runs at
+// once); the others are dropped, so the rhythm keeps its phase.
+std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_point tick,
+                                               std::chrono::steady_clock::time_point now,
+                                               std::chrono::steady_clock::duration period);
+
+// "2024-03-03 13:03:55" in local time.
+std::string localTimeStamp();
+
+// What one cycle learnt from the service, ready to be shown.
+struct RefreshResult {
+    std::optional<std::string> serviceButtonText;  // none: the button keeps its text
+    std::string report;
+    NetworkList networks;
+};
+
+// Where a cycle's results go.
+struct RefreshTargets {
+    MainWindow* mainWindow = nullptr;
+    std::function<void(const QString&)> showReport;       // the info window's report label
+    std::function<void(CustomButton*)> wireConnectedTap;  // tap action of a new connected button
+};
+
+// Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
+// query, so it runs off the GUI thread.
+RefreshResult collectRefresh();
+
+// Shows a cycle's results: service button, report, connected list (and removes the saved
+// buttons of the connected networks). GUI thread.
+void applyRefresh(const RefreshResult& result, const RefreshTargets& targets);
+
+class RefreshLoop {
+  public:
+    explicit RefreshLoop(RefreshTargets targets,
+                         std::chrono::steady_clock::duration period = std::chrono::seconds(1));
+    ~RefreshLoop();
+    RefreshLoop(const RefreshLoop&) = delete;
+    RefreshLoop& operator=(const RefreshLoop&) = delete;
+
+    // Starts the status consumer, then the loop, each on a thread of its own.
+    void start();
+    // Asks both threads to end and waits for them.
+    void stop();
+
+    RendezvousChannel<std::string> updates;
+
+  private:
+    void runLoop(std::stop_token stop);
+    void runConsumer(std::stop_token stop);
+    // One cycle; false when stopped on the way.
+    bool runCycle(std::stop_token stop);
+
+    RefreshTargets targets_;
+    std::chrono::steady_clock::duration period_;
+    std::jthread consumer_;
+    std::jthread loop_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,48 @@
+#include "app/worker_set.h"
+
+#include <utility>
+
+namespace vorna {
+
+WorkerSet::~WorkerSet() {
+    joinAll();
+}
+
+void WorkerSet::start(std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    reapFinished();
+    auto worker = std::make_shared<Worker>();
+    // The thread marks itself done under the lock, so reapFinished only joins threads that
+    // are about to end.
+    worker->thread = std::thread([this, worker, action = std::move(action)] {
+        action();
+        std::lock_guard done(lock_);
+        worker->done = true;
+    });
+    workers_.push_back(std::move(worker));
+}
+
+void WorkerSet::joinAll() {
+    std::list<std::shared_ptr<Worker>> running;
+    {
+        std::lock_guard guard(lock_);
+        running.swap(workers_);
+    }
+    for (auto& worker : running) {
+        if (worker->thread.joinable())
+            worker->thread.join();
+    }
+}
+
+void WorkerSet::reapFinished() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if ((*it)->done) {
+            (*it)->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace vorna

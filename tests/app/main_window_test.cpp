@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/notices.h"
+#include "core/service/config_loading.h"
+#include "core/service/context.h"
+#include "shell_fixture.h"
+
+namespace vorna::test {
+namespace {
+
+struct Notice {
+    QString text;
+    QColor colour;
+};
+
+std::vector<Notice> visibleNotices(QWidget* window) {
+    std::vector<Notice> notices;
+    for (QWidget* notice : window->findChildren<QWidget*>(kNoticeObjectName)) {
+        if (notice->isHidden())
+            continue;
+        if (auto* label = notice->findChild<QLabel*>()) {
+            notices.push_back({label->text(), label->palette().color(QPalette::WindowText)});
+        }
+    }
+    return notices;
+}
+
+class MainWindowTest : public ShellTest {
+  protected:
+    void join(const std::string& text) {
+        w_->Text_joinNetworkID->setText(QString::fromStdString(text));
+        QTest::mouseClick(w_->btn_joinNetwork, Qt::LeftButton);
+    }
+};
+
+TEST_F(MainWindowTest, HasItsTitleFixedSizeAndContentInOrder) {
+    buildWindows();
+    EXPECT_EQ(w_->windowTitle(), "VORNA v0.2.2");
+    EXPECT_EQ(w_->size(), QSize(280, 320));
+    EXPECT_EQ(w_->minimumSize(), QSize(280, 320));
+    EXPECT_EQ(w_->maximumSize(), QSize(280, 320));
+    EXPECT_EQ(w_->Text_joinNetworkID->placeholderText(), "网络ID");
+    EXPECT_TRUE(w_->Text_joinNetworkID->text().isEmpty());
+    EXPECT_EQ(w_->btn_joinNetwork->text(), "加入网络");
+    EXPECT_EQ(w_->oneServer_btn_status->text(), " Server[未知] ");
+    EXPECT_EQ(w_->label_log->text(), "log:");
+    EXPECT_EQ(w_->fullScroll->widget(), w_->fullContainer);
+
+    auto* column = w_->fullContainer->layout();
+    ASSERT_EQ(column->count(), 9);
+    EXPECT_EQ(column->itemAt(0)->widget(), w_->Text_joinNetworkID);
+    EXPECT_EQ(column->itemAt(1)->widget(), w_->btn_joinNetwork);
+    EXPECT_EQ(column->itemAt(3)->widget(), w_->networkListContainer_Conn);
+    EXPECT_EQ(column->itemAt(5)->widget(), w_->networkListContainer_Disc);
+    EXPECT_NE(column->itemAt(7)->spacerItem(), nullptr);
+    EXPECT_EQ(column->itemAt(8)->widget(), w_->oneServer_btn_status);
+    // The status line sits below the scrolling content, in the window itself.
+    EXPECT_EQ(w_->label_log->window(), w_.get());
+    EXPECT_FALSE(w_->fullContainer->isAncestorOf(w_->label_log));
+}
+
+TEST_F(MainWindowTest, JoinAcceptedShowsTheNoticeSetsCurNwidAndSendsTheRequest) {
+    buildWindows();
+    join("0123456789abcdef");
+    ASSERT_TRUE(service_.waitForRequests(1));
+    const auto request = service_.requests().at(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/network/0123456789abcdef");
+    EXPECT_EQ(request.body, "{}");
+    QTRY_COMPARE_WITH_TIMEOUT(w_->label_log->text(), QString("log:0123456789abcdef"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    const Notice notice = visibleNotices(w_.get()).at(0);
+    EXPECT_EQ(notice.text, "已提交网络:0123456789abcdef");
+    EXPECT_NE(notice.colour, noticeErrorColour());
+    EXPECT_EQ(ztCtrlInfo.curNwid(), "0123456789abcdef");
+    EXPECT_EQ(w_->Text_joinNetworkID->text(), "0123456789abcdef");  // the entry keeps its text
+    QTRY_VERIFY_WITH_TIMEOUT(log_.contains("false"), 5000);
+    EXPECT_FALSE(log_.contains("\ttrue\n"));
+}
+
+TEST_F(MainWindowTest, JoinAcceptsUpperCaseDigitsAsTyped) {
+    buildWindows();
+    join("ABCDEF0123456789");
+    ASSERT_TRUE(service_.waitForRequests(1));
+    EXPECT_EQ(service_.requests().at(0).path, "/network/ABCDEF0123456789");
+}
+
+TEST_F(MainWindowTest, AFailedJoinIsLoggedOnly) {
+    buildWindows();
+    service_.stop();
+    join("0123456789abcdef");
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    EXPECT_EQ(visibleNotices(w_.get()).at(0).text, "已提交网络:0123456789abcdef");
+    QTRY_VERIFY_WITH_TIMEOUT(log_.levelsAndMessages().size() >= 2, 10000);
+    const auto lines = log_.levelsAndMessages();
+    EXPECT_EQ(lines.back().rfind("ERROR\t", 0), 0u) << lines.back();
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string text;
+    const char* logged;  // outcome of the search for a character that is not a hex digit
+};
+
+class JoinRefused : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(JoinRefused, ShowsTheErrorNoticeAndSendsNothing) {
+    buildWindows();
+    join(GetParam().text);
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    const Notice notice = visibleNotices(w_.get()).at(0);
+    EXPECT_EQ(notice.text, "错误:确认网络id格式!!!");
+    EXPECT_EQ(notice.colour, noticeErrorColour());
+    EXPECT_EQ(log_.levelsAndMessages(),
+              std::vector<std::string>{std::string("ERROR\t") + GetParam().logged});
+    EXPECT_EQ(service_.requestCount(), 0u);
+    EXPECT_EQ(w_->label_log->text(), "log:");
+    EXPECT_EQ(ztCtrlInfo.curNwid(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinRefused,
+    ::testing::Values(RefusedCase{"Empty", "", "false"},
+                      RefusedCase{"FifteenDigits", "0123456789abcde", "false"},
+                      RefusedCase{"SeventeenDigits", "0123456789abcdef0", "false"},
+                      RefusedCase{"LastIsG", "0123456789abcdeg", "true"},
+                      RefusedCase{"Blank", "0123456789 bcdef", "true"},
+                      RefusedCase{"LineBreak", "0123456789\nbcdef", "true"},
+                      RefusedCase{"HanCharacters", "网络网络网络0123", "true"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MainWindowTest, SavedListComesFromTheSavedNetworksFile) {
+    writeSavedNetworks({{"8056c2e21c000001", "home"},
+                        {"8056c2e21c000002", ""},
+                        {"8056c2e21c000003", "办公室网络一"}});
+    (void)ztLoadCfg();
+    ASSERT_EQ(ztSaves.size(), 3u);
+    buildWindows();
+    std::vector<std::string> expected;
+    std::vector<std::string> logged;
+    for (const SZtSave& save : ztSaves) {
+        const std::string name = save.Name == "home" ? "        home"
+                                 : save.Name.empty() ? "            "
+                                                     : save.Name;
+        expected.push_back(save.Id + " - " + name);
+        logged.push_back("INFO\tsaveId->nName[" + name + "]");
+    }
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc), expected);
+    for (const std::string& line : logged) {
+        const auto lines = log_.levelsAndMessages();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+    for (CustomButton* b : listButtons(w_->networkListContainer_Disc))
+        EXPECT_FALSE(b->Net);
+    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Conn).empty());
+}
+
+TEST_F(MainWindowTest, NoSavedNetworksFileGivesAnEmptySavedList) {
+    (void)ztLoadCfg();
+    buildWindows();
+    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Disc).empty());
+}
+
+}  // namespace
+}  // namespace vorna::test

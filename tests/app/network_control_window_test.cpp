@@ -1,0 +1,261 @@
+#include "app/network_control_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <nlohmann/json.hpp>
+
+#include "core/service/config_loading.h"
+#include "core/service/context.h"
+#include "shell_fixture.h"
+
+namespace vorna::test {
+namespace {
+
+constexpr const char* kHome = "8056c2e21c000001";
+constexpr const char* kLab = "8056c2e21c000002";
+
+std::vector<QWidget*> shownWidgets(NetworkControlWindow& ctrl) {
+    std::vector<QWidget*> widgets;
+    for (int i = 0; i < ctrl.networkContainer->count(); ++i) {
+        widgets.push_back(ctrl.networkContainer->itemAt(i)->widget());
+    }
+    return widgets;
+}
+
+void clickCheckBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+class ControlWindowTest : public ShellTest {
+  protected:
+    // Two connected networks (home with every permission on) and two saved ones.
+    void SetUp() override {
+        ShellTest::SetUp();
+        service_.answer("GET", "/network", 200,
+                        networkListJson({networkJson(kHome, "home", true, true, true, true),
+                                         networkJson(kLab, "lab", false, false, false, false)}));
+        writeSavedNetworks({{"9a00000000000001", "home"}, {"9a00000000000002", "cafe"}});
+        (void)ztLoadCfg();
+        pointAt(ztCtrlInfo, service_);
+        buildWindows();
+        refreshOnce();
+        service_.clearRequests();
+    }
+
+    void openConnected(size_t index) {
+        button(w_->networkListContainer_Conn, index)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isVisible() && w_->isEnabled(), 10000);
+    }
+
+    CustomButton* savedButton(const std::string& id) {
+        for (CustomButton* b : listButtons(w_->networkListContainer_Disc)) {
+            if (b->textUtf8().rfind(id, 0) == 0)
+                return b;
+        }
+        return nullptr;
+    }
+
+    nlohmann::json savedFile() { return nlohmann::json::parse(readFile(savedNetworksFile())); }
+};
+
+TEST_F(ControlWindowTest, ConnectedViewShowsTheButtonsRecordWithoutSendingAChange) {
+    openConnected(0);
+    EXPECT_EQ(ctrl_->windowTitle(), "home");
+    EXPECT_EQ(ctrl_->networkWS_Label_Network->text(), QString("网络\t: ") + kHome);
+    EXPECT_EQ(ctrl_->networkWS_Label_Ethernet->text(), "网口\t: zt8056c2e2");
+    EXPECT_EQ(ctrl_->networkWS_Label_Device->text(), "MAC\t: 02:04:60:8f:6b:b5");
+    EXPECT_EQ(ctrl_->networkWS_Label_Type->text(), "类型\t: PRIVATE");
+    EXPECT_EQ(ctrl_->networkWS_Label_Status->text(), "状态\t: OK");
+    for (QCheckBox* box : {ctrl_->check_Allow_Managed, ctrl_->check_Allow_Global_IPs,
+                           ctrl_->check_Allow_Default_Router, ctrl_->check_Allow_DNS_Config}) {
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+    }
+    EXPECT_EQ(ctrl_->check_Allow_Managed->text(), "Allow Managed Addresses");
+    EXPECT_EQ(ctrl_->check_Allow_Global_IPs->text(), "Allow Assignment of Global IPs");
+    EXPECT_EQ(ctrl_->check_Allow_Default_Router->text(), "Allow Default Router Override");
+    EXPECT_EQ(ctrl_->check_Allow_DNS_Config->text(), "Allow DNS Configuration");
+    EXPECT_EQ(ctrl_->networkWS_btn_Disconnect->text(), "离开");
+    EXPECT_EQ(
+        shownWidgets(*ctrl_),
+        (std::vector<QWidget*>{ctrl_->networkWS_Label_Network, ctrl_->networkWS_Label_Ethernet,
+                               ctrl_->networkWS_Label_Device, ctrl_->networkWS_Label_Type,
+                               ctrl_->networkWS_Label_Status, ctrl_->check_Allow_Managed,
+                               ctrl_->check_Allow_Global_IPs, ctrl_->check_Allow_Default_Router,
+                               ctrl_->check_Allow_DNS_Config, ctrl_->networkWS_btn_Disconnect}));
+    EXPECT_EQ(ztCtrlInfo.curNwid(), kHome);
+
+    // The only request is the refresh of the list; setting the boxes sent nothing.
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/network");
+    EXPECT_TRUE(log_.contains("networkWS.showConnect()"));
+
+    // 140 x 240, or larger where the content needs it; beside the main window.
+    const QSize wanted = QSize(140, 240).expandedTo(ctrl_->minimumSizeHint());
+    EXPECT_EQ(ctrl_->size(), wanted);
+    EXPECT_EQ(ctrl_->geometry().x(), w_->geometry().x() - 295);
+    EXPECT_EQ(ctrl_->geometry().y(), w_->geometry().y());
+
+    // Opening the other network sets the boxes to its record, still without sending.
+    openConnected(1);
+    EXPECT_EQ(ctrl_->windowTitle(), "lab");
+    EXPECT_FALSE(ctrl_->check_Allow_Managed->isChecked());
+    EXPECT_FALSE(ctrl_->check_Allow_DNS_Config->isChecked());
+    EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
+    for (const auto& r : service_.requests())
+        EXPECT_EQ(r.method, "GET");
+}
+
+TEST_F(ControlWindowTest, ConnectedViewOpensWhileTheServiceIsUnreachable) {
+    service_.stop();
+    openConnected(0);
+    EXPECT_EQ(ctrl_->windowTitle(), "home");
+    EXPECT_EQ(ztCtrlInfo.curNwid(), kHome);
+}
+
+TEST_F(ControlWindowTest, MainWindowIgnoresInputWhileTheOpeningWaitsForTheService) {
+    service_.hold();
+    button(w_->networkListContainer_Conn, 0)->click();
+    ASSERT_TRUE(service_.waitForRequests(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w_->isEnabled());
+    EXPECT_FALSE(ctrl_->isVisible());
+    service_.release();
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isVisible() && w_->isEnabled(), 10000);
+}
+
+TEST_F(ControlWindowTest, SavedViewShowsTheIdTheNameAndTwoButtons) {
+    savedButton("9a00000000000001")->click();
+    ASSERT_TRUE(ctrl_->isVisible());
+    EXPECT_EQ(ctrl_->windowTitle(), "home");
+    EXPECT_EQ(ctrl_->networkWS_Label_Network->text(), "网络\t: 9a00000000000001");
+    EXPECT_EQ(ctrl_->networkWS_btn_ReConnect->text(), " 连接 ");
+    EXPECT_EQ(ctrl_->networkWS_btn_Forget->text(), " 忘记 ");
+    EXPECT_EQ(shownWidgets(*ctrl_),
+              (std::vector<QWidget*>{ctrl_->networkWS_Label_Network, ctrl_->networkWS_btn_ReConnect,
+                                     ctrl_->networkWS_btn_Forget}));
+    EXPECT_EQ(ztCtrlInfo.curNwid(), "9a00000000000001");
+    EXPECT_EQ(ctrl_->size(), QSize(140, 80).expandedTo(ctrl_->minimumSizeHint()));
+    EXPECT_EQ(ctrl_->geometry().x(), w_->geometry().x() - 220);
+    EXPECT_EQ(ctrl_->geometry().y(), w_->geometry().y());
+    EXPECT_TRUE(log_.contains("networkWS.showDisConn()"));
+    EXPECT_EQ(service_.requestCount(), 0u);
+}
+
+TEST_F(ControlWindowTest, ConnectRejoinsCurNwidAndHides) {
+    savedButton("9a00000000000002")->click();
+    QTest::mouseClick(ctrl_->networkWS_btn_ReConnect, Qt::LeftButton);
+    EXPECT_FALSE(ctrl_->isVisible());
+    ASSERT_TRUE(service_.waitForRequests(1));
+    const auto request = service_.requests().at(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/network/9a00000000000002");
+    EXPECT_EQ(request.body, "{}");
+    QTRY_VERIFY_WITH_TIMEOUT(log_.contains("networkWS_btn_ReConnect"), 5000);
+    // The saved button stays until a refresh finds the network.
+    EXPECT_NE(savedButton("9a00000000000002"), nullptr);
+}
+
+struct PermissionCase {
+    const char* name;
+    QCheckBox* NetworkControlWindow::*box;
+    const char* bodyAfterClick;  // home starts with every permission on
+};
+
+class PermissionChange : public ControlWindowTest,
+                         public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionChange, SendsTheKindAndNewStateForCurNwidAndHides) {
+    openConnected(0);
+    service_.clearRequests();
+    QCheckBox* box = (*ctrl_).*(GetParam().box);
+    clickCheckBox(box);
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_TRUE(service_.waitForRequests(1));
+    const auto request = service_.requests().at(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, std::string("/network/") + kHome);
+    EXPECT_EQ(request.body, GetParam().bodyAfterClick);
+    QTRY_VERIFY_WITH_TIMEOUT(!ctrl_->isVisible(), 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionChange,
+    ::testing::Values(PermissionCase{"Managed", &NetworkControlWindow::check_Allow_Managed,
+                                     R"({"allowManaged":false})"},
+                      PermissionCase{"Global", &NetworkControlWindow::check_Allow_Global_IPs,
+                                     R"({"allowGlobal":false})"},
+                      PermissionCase{"Default", &NetworkControlWindow::check_Allow_Default_Router,
+                                     R"({"allowDefault":false})"},
+                      PermissionCase{"DNS", &NetworkControlWindow::check_Allow_DNS_Config,
+                                     R"({"allowDNS":false})"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
+    openConnected(1);
+    service_.clearRequests();
+    clickCheckBox(ctrl_->check_Allow_DNS_Config);
+    ASSERT_TRUE(service_.waitForRequests(1));
+    EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
+    EXPECT_EQ(service_.requests().at(0).body, R"({"allowDNS":true})");
+}
+
+TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
+    openConnected(1);
+    service_.clearRequests();
+    QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Conn).size(), size_t{1}, 5000);
+    EXPECT_EQ(button(w_->networkListContainer_Conn, 0)->Net->Id, kHome);
+    // Appended at the end; lab is not among the saved entries, so no name follows.
+    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc).size(), size_t{3}, 5000);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), std::string(kLab) + " - ");
+    ASSERT_TRUE(service_.waitForRequests(1));
+    EXPECT_EQ(service_.requests().at(0).method, "DELETE");
+    EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
+    QTRY_VERIFY_WITH_TIMEOUT(!ctrl_->isVisible(), 5000);
+    const nlohmann::json file = savedFile();
+    ASSERT_TRUE(file.contains(kLab));
+    EXPECT_EQ(file[kLab]["name"], "lab");
+    EXPECT_TRUE(file.contains("9a00000000000001"));
+
+    // The new saved button opens the saved view of the network it stands for.
+    listButtons(w_->networkListContainer_Disc).back()->click();
+    EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
+    EXPECT_EQ(ctrl_->windowTitle(), "");
+}
+
+TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
+    // A connected network that is also saved: its saved button is removed by the refresh and
+    // comes back from the leave, with the saved name.
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson("9a00000000000002", "cafe2")}));
+    refreshOnce();
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc),
+              std::vector<std::string>{"9a00000000000001 -         home"});
+    openConnected(0);
+    QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc).size(), size_t{2}, 5000);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), "9a00000000000002 -         cafe");
+}
+
+TEST_F(ControlWindowTest, ForgetRemovesTheSavedButtonAndFileEntryWithoutAskingTheService) {
+    savedButton("9a00000000000002")->click();
+    QTest::mouseClick(ctrl_->networkWS_btn_Forget, Qt::LeftButton);
+    EXPECT_FALSE(ctrl_->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc),
+                              std::vector<std::string>{"9a00000000000001 -         home"}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isEnabled(), 5000);
+    const nlohmann::json file = savedFile();
+    EXPECT_FALSE(file.contains("9a00000000000002"));
+    EXPECT_TRUE(file.contains("9a00000000000001"));
+    EXPECT_EQ(service_.requestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vorna::test

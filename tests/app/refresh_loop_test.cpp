@@ -1,0 +1,173 @@
+#include "app/refresh_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/service/config_loading.h"
+#include "core/service/context.h"
+#include "shell_fixture.h"
+
+namespace vorna::test {
+namespace {
+
+constexpr const char* kHome = "8056c2e21c000001";
+constexpr const char* kLab = "8056c2e21c000002";
+
+class RefreshTest : public ShellTest {};
+
+TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) {
+    service_.answer(
+        "GET", "/network", 200,
+        networkListJson({networkJson(kLab, "lab"), networkJson(kHome, "办公室网络一")}));
+    writeSavedNetworks({{kHome, "home"}, {"9a00000000000001", "cafe"}});
+    (void)ztLoadCfg();
+    pointAt(ztCtrlInfo, service_);
+    buildWindows();
+    ASSERT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 2u);
+
+    refreshOnce();
+    const std::vector<std::string> expected{std::string(kLab) + " \xE2\x88\x9A          lab",
+                                            std::string(kHome) + " \xE2\x88\x9A 办公室网络一"};
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn), expected);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc),
+              std::vector<std::string>{"9a00000000000001 -         cafe"});
+    const auto first = listButtons(w_->networkListContainer_Conn);
+
+    // The second refresh carries a changed record: same buttons, new records.
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson(kLab, "lab", false, false, false, true),
+                                     networkJson(kHome, "办公室网络一")}));
+    refreshOnce();
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn), expected);
+    EXPECT_EQ(listButtons(w_->networkListContainer_Conn), first);
+    EXPECT_TRUE(listButtons(w_->networkListContainer_Conn).at(0)->Net->AllowDNS);
+    EXPECT_EQ(listButtons(w_->networkListContainer_Conn).at(1)->Net->Id, kHome);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
+    EXPECT_NE(infoL_->text(), "null");
+}
+
+TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    refreshOnce();
+    service_.stop();
+    refreshOnce();
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    EXPECT_TRUE(log_.contains("ztCtrl_Update->Err:"));
+}
+
+struct ButtonCase {
+    const char* name;
+    std::string state;   // what the fake systemctl answers
+    std::string before;  // the button's text before the cycle
+    std::string after;
+};
+
+class ServiceButtonText : public RefreshTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ServiceButtonText, FollowsTheStateQuery) {
+    buildWindows();
+    systemctl_->setState(GetParam().state);
+    w_->oneServer_btn_status->setText(QString::fromStdString(GetParam().before));
+    refreshOnce();
+    EXPECT_EQ(w_->oneServer_btn_status->text().toStdString(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServiceButtonText,
+    ::testing::Values(
+        ButtonCase{"Running", "active", " Server[未知] ", "Service RUNNING 点击停止"},
+        ButtonCase{"Stopped", "inactive", "Service RUNNING 点击停止", "Service STOPPED 点击启动"},
+        ButtonCase{"Failed", "missing", "Service RUNNING 点击停止", "Server 状态未知 "},
+        ButtonCase{"PendingKeepsTheText", "activating", "Service STOPPED 点击启动",
+                   "Service STOPPED 点击启动"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RefreshTest, RunningStateIsLoggedAsItsPieces) {
+    buildWindows();
+    refreshOnce();
+    EXPECT_TRUE(log_.contains("\t[: 4 RUNNING]\n")) << log_.text();
+}
+
+TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheControls) {
+    buildWindows();
+    refreshOnce();
+    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING 点击停止");
+    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->Text_joinNetworkID->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->isEnabled(), 10000);
+    EXPECT_EQ(systemctl_->controls(), std::vector<std::string>{"stop"});
+    EXPECT_TRUE(w_->btn_joinNetwork->isHidden());
+    EXPECT_TRUE(w_->networkListContainer_Conn->isHidden());
+    EXPECT_TRUE(w_->networkListContainer_Disc->isHidden());
+    EXPECT_FALSE(w_->oneServer_btn_status->isHidden());
+    // The tap does not change the text; the next cycle does.
+    EXPECT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING 点击停止");
+    refreshOnce();
+    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED 点击启动");
+
+    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w_->Text_joinNetworkID->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->isEnabled(), 10000);
+    EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
+    EXPECT_FALSE(w_->networkListContainer_Disc->isHidden());
+}
+
+TEST_F(RefreshTest, ServiceButtonOfUnknownStateDoesNothing) {
+    buildWindows();
+    for (const char* text : {" Server[未知] ", "Server 状态未知 "}) {
+        w_->oneServer_btn_status->setText(text);
+        QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w_->isEnabled());
+    }
+    EXPECT_TRUE(systemctl_->controls().empty());
+    EXPECT_FALSE(w_->Text_joinNetworkID->isHidden());
+}
+
+TEST_F(RefreshTest, StoppedFromOutsideKeepsTheControlsAndTheList) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    refreshOnce();
+    systemctl_->setState("inactive");
+    service_.stop();
+    refreshOnce();
+    EXPECT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED 点击启动");
+    EXPECT_FALSE(w_->Text_joinNetworkID->isHidden());
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+}
+
+TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    {
+        RefreshLoop loop(RefreshTargets{w_.get(), [this](const QString& t) { infoL_->setText(t); },
+                                        [this](CustomButton* b) { ctrl_->wireConnectedButton(b); }},
+                         std::chrono::milliseconds(50));
+        loop.start();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log_.contains("Refresh(textBox) ") && w_->label_log->text().size() == 19, 10000);
+        loop.stop();
+    }
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    // Each time stamp is logged, then the consumer's second line, in this order.
+    std::vector<std::string> consumer;
+    for (const std::string& m : log_.messages()) {
+        if (m.rfind("update = ", 0) == 0)
+            consumer.push_back("update");
+        if (m == "Refresh(textBox) ")
+            consumer.push_back("refresh");
+    }
+    ASSERT_GE(consumer.size(), 2u);
+    for (size_t i = 0; i + 1 < consumer.size(); i += 2) {
+        EXPECT_EQ(consumer[i], "update");
+        EXPECT_EQ(consumer[i + 1], "refresh");
+    }
+}
+
+}  // namespace
+}  // namespace vorna::test

@@ -1,0 +1,87 @@
+#pragma once
+// The main window and the network control window built as the program builds them, against
+// the fake service, a fake systemctl on PATH and a saved-networks file in a temporary home.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/custom_button.h"
+#include "app/main_window.h"
+#include "app/network_control_window.h"
+#include "app/refresh_loop.h"
+#include "core/service/records.h"
+#include "support/fake_service.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
+
+namespace vorna::test {
+
+// A directory under the system's temporary folder, removed with the object.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& content);
+std::string readFile(const std::filesystem::path& path);
+
+// A systemctl (and a pkexec that runs what it is given) first on PATH. is-active answers the
+// state held in a file; start and stop are recorded and change that state.
+class FakeSystemctl {
+  public:
+    explicit FakeSystemctl(const std::filesystem::path& dir, ScopedEnv& env);
+    // "active", "inactive", "activating", ... or "missing" for an unknown unit.
+    void setState(const std::string& state);
+    std::string state() const;
+    // The verbs of every start and stop, in order.
+    std::vector<std::string> controls() const;
+
+  private:
+    std::filesystem::path dir_;
+};
+
+// One network record as the service lists it.
+std::string networkJson(const std::string& id, const std::string& name, bool allowManaged = true,
+                        bool allowGlobal = false, bool allowDefault = false, bool allowDNS = false);
+std::string networkListJson(const std::vector<std::string>& networks);
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the saved-networks file: entries of id and name, in this order.
+    void writeSavedNetworks(const std::vector<std::pair<std::string, std::string>>& entries);
+    std::filesystem::path savedNetworksFile() const;
+
+    // Steps 7 to 13 of the start: the windows, their content, the saved list from ztSaves.
+    void buildWindows();
+
+    // One refresh cycle: the service work here, then the widget changes.
+    void refreshOnce();
+
+    std::vector<std::string> buttonTexts(QWidget* list) const;
+    CustomButton* button(QWidget* list, size_t index) const;
+
+    TempDir temp_;
+    ScopedEnv env_;
+    LogCapture log_;
+    FakeService service_;
+    std::unique_ptr<FakeSystemctl> systemctl_;
+    std::unique_ptr<MainWindow> w_;
+    std::unique_ptr<NetworkControlWindow> ctrl_;
+    std::unique_ptr<QLabel> infoL_;
+};
+
+}  // namespace vorna::test
