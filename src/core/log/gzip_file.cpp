@@ -2,66 +2,82 @@
 
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
 namespace vorna {
 
 namespace {
-std::string systemText(int code) {
-    return std::error_code(code, std::generic_category()).message();
-}
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Compresses into target; the caller removes target when this fails.
-Outcome writeCompressed(std::FILE* in, const std::filesystem::path& source,
-                        const std::filesystem::path& target) {
-    gzFile out = gzopen(target.c_str(), "wb");
-    if (out == nullptr)
-        return fail("open " + target.string() + ": " + systemText(errno));
-    std::vector<char> buffer(64 * 1024);
+// Streams in through deflate with a gzip wrapper (default level) into out.
+Outcome compressStream(std::ifstream& in, std::ofstream& out, const std::filesystem::path& source,
+                       const std::filesystem::path& target) {
+    z_stream zs{};
+    // 15 + 16: the largest window, with a gzip header and trailer instead of zlib's.
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        return fail("gzip: cannot start the compressor");
+    }
+    std::vector<char> input(64 * 1024);
+    std::vector<unsigned char> output(64 * 1024);
     Outcome result;
-    while (result) {
-        const size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (got > 0 &&
-            gzwrite(out, buffer.data(), static_cast<unsigned>(got)) != static_cast<int>(got)) {
-            int code = Z_OK;
-            result = fail("write " + target.string() + ": " + gzerror(out, &code));
-        }
-        if (got < buffer.size()) {
-            if (std::ferror(in) != 0 && result)
-                result = fail("read " + source.string());
+    int flush = Z_NO_FLUSH;
+    while (result && flush != Z_FINISH) {
+        in.read(input.data(), static_cast<std::streamsize>(input.size()));
+        if (in.bad()) {
+            result = fail("read " + source.string() + ": read error");
             break;
         }
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = static_cast<uInt>(in.gcount());
+        flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = output.data();
+            zs.avail_out = static_cast<uInt>(output.size());
+            if (deflate(&zs, flush) == Z_STREAM_ERROR) {
+                result = fail("gzip: compressor failed");
+                break;
+            }
+            out.write(reinterpret_cast<const char*>(output.data()),
+                      static_cast<std::streamsize>(output.size() - zs.avail_out));
+            if (!out) {
+                result = fail("write " + target.string() + ": write error");
+                break;
+            }
+        } while (zs.avail_out == 0);
     }
-    if (gzclose(out) != Z_OK && result)
-        result = fail("close " + target.string());
+    deflateEnd(&zs);
     return result;
 }
+
 }  // namespace
 
 Outcome gzipFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(source.c_str(), "rb"));
-    if (!in)
-        return fail("open " + source.string() + ": " + systemText(errno));
     std::error_code ec;
     const auto permissions = std::filesystem::status(source, ec).permissions();
     if (ec)
         return fail("stat " + source.string() + ": " + ec.message());
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return fail("open " + source.string() + ": cannot open the file");
 
-    Outcome written = writeCompressed(in.get(), source, target);
+    Outcome written;
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return fail("open " + target.string() + ": cannot create the file");
+        written = compressStream(in, out, source, target);
+        out.close();
+        if (written && !out)
+            written = fail("close " + target.string() + ": write error");
+    }
     if (written) {
         std::filesystem::permissions(target, permissions, ec);
         if (ec)
             written = fail("chmod " + target.string() + ": " + ec.message());
     }
-    in.reset();
+    in.close();
     if (!written) {
         // A partial archive is removed; whatever blocked the name (a directory) is left alone.
         if (std::filesystem::is_regular_file(target, ec))

@@ -15,12 +15,11 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 namespace {
-std::string systemText(int code) {
-    return std::error_code(code, std::generic_category()).message();
+// The system's reason for a failed stream operation, when it left one.
+std::string causeOf(int code, const char* otherwise) {
+    return code != 0 ? std::error_code(code, std::generic_category()).message() : otherwise;
 }
-}  // namespace
 
-namespace {
 // The log file stays where it was first meant to be, whatever the working directory does later.
 RollingFileOptions anchored(RollingFileOptions options) {
     std::error_code ec;
@@ -43,9 +42,7 @@ void RollingFile::waitForHousekeeping() {
 }
 
 void RollingFile::close() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
 }
 
 Outcome RollingFile::write(std::string_view line) {
@@ -55,20 +52,23 @@ Outcome RollingFile::write(std::string_view line) {
                     " bytes is longer than the log file's maximum of " +
                     std::to_string(options_.maxSize) + " bytes");
     }
-    if (file_ == nullptr) {
+    if (!file_) {
         if (auto opened = openExistingOrNew(line.size()); !opened)
             return opened;
     } else if (size_ + line.size() > options_.maxSize) {
         if (auto rotated = rotate(); !rotated)
             return rotated;
     }
-    const size_t written = std::fwrite(line.data(), 1, line.size(), file_);
-    size_ += written;
-    if (written < line.size()) {
-        const int code = errno;
-        std::clearerr(file_);
-        return fail("write " + options_.path.string() + ": " + systemText(code));
+    // Flushed line by line: every line reaches the file before the call returns.
+    errno = 0;
+    file_->write(line.data(), static_cast<std::streamsize>(line.size()));
+    file_->flush();
+    if (!*file_) {
+        const std::string cause = causeOf(errno, "the file refused the line");
+        file_->clear();
+        return fail("write " + options_.path.string() + ": " + cause);
     }
+    size_ += line.size();
     return {};
 }
 
@@ -81,11 +81,12 @@ Outcome RollingFile::openExistingOrNew(size_t lineLength) {
     const auto size = fs::file_size(options_.path, ec);
     if (!ec && size + lineLength >= options_.maxSize)
         return rotate();
-    std::FILE* file = ec ? nullptr : std::fopen(options_.path.c_str(), "ab");
-    if (file == nullptr)
+    if (ec)
         return openNew();
-    std::setvbuf(file, nullptr, _IONBF, 0);  // every line reaches the file before the call returns
-    file_ = file;
+    auto file = std::make_unique<std::ofstream>(options_.path, std::ios::binary | std::ios::app);
+    if (!*file)
+        return openNew();
+    file_ = std::move(file);
     size_ = size;
     return {};
 }
@@ -109,14 +110,14 @@ Outcome RollingFile::openNew() {
         if (ec)
             return fail("can't rename log file: " + ec.message());
     }
-    std::FILE* file = std::fopen(options_.path.c_str(), "wb");
-    if (file == nullptr) {
+    errno = 0;
+    auto file = std::make_unique<std::ofstream>(options_.path, std::ios::binary | std::ios::trunc);
+    if (!*file) {
         return fail("can't open new logfile: open " + options_.path.string() + ": " +
-                    systemText(errno));
+                    causeOf(errno, "cannot create the file"));
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
     fs::permissions(options_.path, permissions, ec);
-    file_ = file;
+    file_ = std::move(file);
     size_ = 0;
     return {};
 }

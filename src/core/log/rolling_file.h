@@ -4,9 +4,10 @@
 // by a housekeeping thread.
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -52,7 +53,7 @@ class RollingFile {
 
     const RollingFileOptions options_;
     std::mutex lock_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<std::ofstream> file_;
     uint64_t size_ = 0;
     Housekeeper housekeeper_;  // last: stopped before the rest goes away
 };

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <fstream>
 #include <system_error>
 
 #include "core/json/json_parse.h"
@@ -19,29 +19,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemText(int code) {
-    return std::error_code(code, std::generic_category()).message();
+// The system's reason for a failed stream operation, when it left one.
+std::string causeOf(int code, const char* otherwise) {
+    return code != 0 ? std::error_code(code, std::generic_category()).message() : otherwise;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The whole content of a file, byte for byte. Texts name the file, never its content.
 Result<std::string> readWholeFile(const fs::path& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return fail("open " + path.string() + ": " + systemText(errno));
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return fail("read " + path.string() + ": is a directory");
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("open " + path.string() + ": " + causeOf(errno, "cannot open the file"));
     std::string content;
     char buffer[16 * 1024];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        content.append(buffer, got);
-        if (got < sizeof buffer)
-            break;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        content.append(buffer, static_cast<size_t>(in.gcount()));
     }
-    if (std::ferror(file.get()) != 0)
-        return fail("read " + path.string() + ": " + systemText(errno));
+    if (in.bad())
+        return fail("read " + path.string() + ": " + causeOf(errno, "read error"));
     return content;
 }
 
