@@ -175,7 +175,10 @@ Result<Launch> launchOf(const std::wstring& program, std::string_view arg1, std:
     launch.application = std::wstring(system, length) + L"\\cmd.exe";
     launch.commandLine = L"cmd.exe /d /e:ON /v:OFF /c \"\"" + program + L"\"";
     for (const auto argument : {arg1, arg2}) {
-        launch.commandLine += L" \"" + toWide(argument) + L"\"";
+        // Quoted only where cmd.exe would split it: the batch file's %1 keeps the quotes.
+        const std::wstring wide = toWide(argument);
+        const bool split = wide.empty() || wide.find_first_of(L" \t,;=") != std::wstring::npos;
+        launch.commandLine += split ? L" \"" + wide + L"\"" : L" " + wide;
     }
     launch.commandLine += L"\"";
     return launch;
