@@ -1,6 +1,6 @@
 // zt-sim: a stand-alone simulator of the ZeroTier One service's local API.
 //
-//   zt-sim --home DIR [--port P] [--networks N] [--peers N]
+//   zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]
 //
 // Writes the service's files into DIR, listens on 127.0.0.1 (on a free port unless --port is
 // given; the port taken goes into DIR/zerotier-one.port) and serves until SIGTERM or SIGINT.
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::filesystem::path homeDir = std::filesystem::absolute(options.home, ignored);
     zt_sim::SimState state({homeDir.string(), home->address, home->publicIdentity},
-                           options.networks, options.peers);
+                           options.networks, options.peers, options.names);
 
     httplib::Server server;
     zt_sim::installRoutes(server, state, home->token);

@@ -43,6 +43,16 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             if (!parseCount(value, 0, 100000, options.peers)) {
                 return {std::nullopt, "--peers needs a number from 0 to 100000"};
             }
+        } else if (name == "--names") {
+            options.names.clear();
+            size_t start = 0;
+            while (true) {
+                const size_t comma = value.find(',', start);
+                options.names.push_back(value.substr(start, comma - start));
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
         } else {
             return {std::nullopt, "unknown option " + name};
         }

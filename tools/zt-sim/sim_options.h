@@ -12,13 +12,15 @@ struct Options {
     int port = 0;                // --port P; 0 takes a free port
     int networks = 0;            // --networks N: memberships invented at start
     int peers = 4;               // --peers N: peers invented at start
+    std::vector<std::string> names;  // --names A,B,...: names of the first invented networks
 };
 
 inline constexpr const char* usage =
-    "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N]\n"
+    "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]\n"
     "  Simulates the ZeroTier One service's local API on 127.0.0.1 and writes the\n"
     "  service's files (authtoken.secret, zerotier-one.port, identity.public, local.conf,\n"
-    "  planet) into DIR. Without --port a free port is taken. Ends on SIGTERM or SIGINT.\n";
+    "  planet) into DIR. Without --port a free port is taken. --names gives the first\n"
+    "  invented networks these names (comma-separated). Ends on SIGTERM or SIGINT.\n";
 
 // The options, or an error text for the user.
 struct Parsed {

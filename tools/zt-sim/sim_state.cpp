@@ -39,7 +39,8 @@ int64_t nowMilliseconds() {
 
 }  // namespace
 
-SimState::SimState(NodeInfo node, int networks, int peers) : node_(std::move(node)) {
+SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names)
+    : node_(std::move(node)) {
     const auto longAgo = Clock::now() - std::chrono::hours(1);
     for (int i = 0; i < networks; ++i) {
         Network network;
@@ -48,6 +49,8 @@ SimState::SimState(NodeInfo node, int networks, int peers) : node_(std::move(nod
         if (i >= static_cast<int>(std::size(inventedNames))) {
             network.name += "-" + std::to_string(i);
         }
+        if (i < static_cast<int>(names.size()))
+            network.name = names[i];
         network.allowDNS = i % 2 == 1;
         network.joinedAt = longAgo;
         networks_[network.id] = network;

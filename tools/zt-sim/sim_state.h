@@ -25,8 +25,9 @@ class SimState {
     // A joined network asks for its configuration this long before it is OK.
     static constexpr std::chrono::milliseconds configureDelay{1000};
 
-    // Invents `networks` memberships (already configured) and `peers` peers.
-    SimState(NodeInfo node, int networks, int peers);
+    // Invents `networks` memberships (already configured) and `peers` peers. The first
+    // memberships take their names from `names`, the others invented ones.
+    SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names = {});
 
     static bool isNetworkId(std::string_view id);
 
