@@ -1,0 +1,159 @@
+#include "app/info_window.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "app/notices.h"
+#include "app/ui_thread.h"
+#include "core/log/logger.h"
+#include "core/maintenance/app_restart.h"
+#include "core/maintenance/planet.h"
+
+namespace vorna {
+namespace {
+
+constexpr int kRestartDelaySeconds = 3;
+constexpr int kNoticeSeconds = 3;
+
+// Two overlapping sheets, the usual copy symbol, for desktops without an icon theme.
+QIcon drawnCopyIcon(const QColor& ink) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 4, 17, 20), 3, 3);
+    painter.setBrush(QColor(Qt::transparent));
+    painter.drawRoundedRect(QRectF(11, 9, 17, 20), 3, 3);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::string startName =
+        arguments.isEmpty() ? std::string() : arguments.front().toStdString();
+    return {
+        [] { chkPlanet(); },
+        [startName] { return checkUpdateApp(startName); },
+        [](const std::string& path, int seconds) { appRestart(path, seconds); },
+    };
+}
+
+InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
+    : QWidget(parent), maintenance_(std::move(maintenance)) {
+    setWindowTitle("Info");
+    resize(720, 640);
+
+    checkUpdateButton_ = new QPushButton(
+        QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)), "检查升级");
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);  // indeterminate
+    progress_->setTextVisible(false);
+    progress_->hide();
+    copyButton_ = new QPushButton(
+        QIcon::fromTheme("edit-copy", drawnCopyIcon(palette().color(QPalette::ButtonText))),
+        "复制");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(checkUpdateButton_);
+    top->addWidget(progress_);
+    top->addStretch(1);
+    top->addWidget(copyButton_);
+
+    infoL_ = new QLabel("null");
+    infoL_->setTextFormat(Qt::PlainText);
+    infoL_->setWordWrap(false);
+    infoL_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    infoL_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setWidget(infoL_);
+    scrollArea_->setWidgetResizable(true);  // the label grows with its text; bars appear beyond
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(scrollArea_, 1);
+
+    connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
+    connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
+}
+
+void InfoWindow::setReport(const QString& report) {
+    infoL_->setText(report);
+}
+
+QString InfoWindow::report() const {
+    return infoL_->text();
+}
+
+void InfoWindow::setVisible(bool visible) {
+    // Centred on the screen the first time; afterwards Qt keeps the place it was left at.
+    if (visible && !placed_ && isWindow()) {
+        placed_ = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            move(available.center() - rect().center());
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+void InfoWindow::checkUpdate() {
+    progress_->show();
+    ++runningChecks_;
+    // The worker owns copies of the operations; the window may be gone when it finishes.
+    std::thread([self = QPointer<InfoWindow>(this), maintenance = maintenance_] {
+        if (maintenance.chkPlanet)
+            maintenance.chkPlanet();
+        const UpdateCheckResult result =
+            maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
+        if (result.updated) {
+            // The bar keeps spinning until the process ends, also when the restart fails.
+            postToUi([self] {
+                if (self) {
+                    showPupWinIfo(self, "已更新,3s后重启!!!", Importance::Standard, kNoticeSeconds);
+                }
+            });
+            if (maintenance.appRestart)
+                maintenance.appRestart(result.path, kRestartDelaySeconds);
+            return;
+        }
+        postToUi([self] {
+            if (self)
+                self->checkFinishedWithoutUpdate();
+        });
+    }).detach();
+}
+
+void InfoWindow::checkFinishedWithoutUpdate() {
+    showPupWinIfo(this, "已是最新版.", Importance::Standard, kNoticeSeconds);
+    // With a second check still running the bar stays until that one ends too.
+    if (--runningChecks_ == 0)
+        progress_->hide();
+}
+
+void InfoWindow::copyReport() {
+    const QString text = infoL_->text();
+    QGuiApplication::clipboard()->setText(text);
+    LogError(text.toStdString());
+    showPupWinIfo(this, "已复制", Importance::Standard, kNoticeSeconds);
+}
+
+}  // namespace vorna

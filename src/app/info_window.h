@@ -1,0 +1,63 @@
+#pragma once
+// The info window `infoWS`: the diagnostic report in a label that scrolls both ways, a button
+// that copies it, and a button that starts the maintenance run (planet file check, then the
+// self-update) on a worker thread.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/maintenance/self_update.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+
+namespace vorna {
+
+class InfoWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // What the check-update worker runs, in this order. Tests give fakes.
+    struct Maintenance {
+        std::function<void()> chkPlanet;
+        std::function<UpdateCheckResult()> checkUpdateApp;
+        // Ends the process on success; returns only when the restart failed.
+        std::function<void(const std::string& path, int seconds)> appRestart;
+    };
+    // The real planet check, update check (with the program's start name) and restart.
+    static Maintenance defaultMaintenance();
+
+    explicit InfoWindow(Maintenance maintenance = defaultMaintenance(), QWidget* parent = nullptr);
+
+    // Replaces the report shown in `infoL`. GUI thread.
+    void setReport(const QString& report);
+    QString report() const;
+
+    // The tap actions of the two buttons.
+    void checkUpdate();
+    void copyReport();
+
+    QLabel* infoL() const { return infoL_; }
+    QProgressBar* progress() const { return progress_; }
+    QPushButton* checkUpdateButton() const { return checkUpdateButton_; }
+    QPushButton* copyButton() const { return copyButton_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+
+    void setVisible(bool visible) override;
+
+  private:
+    void checkFinishedWithoutUpdate();
+
+    Maintenance maintenance_;
+    QPushButton* checkUpdateButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    QLabel* infoL_ = nullptr;
+    int runningChecks_ = 0;
+    bool placed_ = false;
+};
+
+}  // namespace vorna

@@ -1,0 +1,261 @@
+#include "app/info_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/notices.h"
+#include "support/log_capture.h"
+
+namespace vorna {
+namespace {
+
+QStringList noticeTexts(QWidget* window) {
+    QStringList texts;
+    for (QFrame* notice : window->findChildren<QFrame*>(kNoticeObjectName)) {
+        if (notice->isHidden())
+            continue;
+        if (auto* label = notice->findChild<QLabel*>())
+            texts << label->text();
+        EXPECT_EQ(notice->pos(), QPoint(360, 320));
+    }
+    return texts;
+}
+
+// What the fake maintenance run did, shared with its worker threads.
+struct MaintenanceRecord {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    std::string restartPath;
+    int restartSeconds = -1;
+    std::atomic<int> restarts{0};
+
+    void note(std::string call) {
+        std::lock_guard guard(lock);
+        calls.push_back(std::move(call));
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard guard(lock);
+        return calls;
+    }
+};
+
+InfoWindow::Maintenance fakeMaintenance(MaintenanceRecord& record, UpdateCheckResult result) {
+    return {
+        [&record] { record.note("chkPlanet"); },
+        [&record, result] {
+            record.note("checkUpdateApp");
+            return result;
+        },
+        [&record](const std::string& path, int seconds) {
+            {
+                std::lock_guard guard(record.lock);
+                record.calls.push_back("appRestart");
+                record.restartPath = path;
+                record.restartSeconds = seconds;
+            }
+            ++record.restarts;
+        },
+    };
+}
+
+TEST(InfoWindow, LayoutTextsAndInitialState) {
+    InfoWindow info(InfoWindow::Maintenance{});
+    EXPECT_EQ(info.windowTitle(), "Info");
+    EXPECT_EQ(info.size(), QSize(720, 640));
+    EXPECT_EQ(info.checkUpdateButton()->text(), "检查升级");
+    EXPECT_FALSE(info.checkUpdateButton()->icon().isNull());
+    EXPECT_EQ(info.copyButton()->text(), "复制");
+    EXPECT_FALSE(info.copyButton()->icon().isNull());
+    EXPECT_EQ(info.progress()->minimum(), 0);
+    EXPECT_EQ(info.progress()->maximum(), 0);  // indeterminate
+    EXPECT_TRUE(info.progress()->isHidden());
+
+    QLabel* label = info.infoL();
+    EXPECT_EQ(label->text(), "null");
+    EXPECT_FALSE(label->font().bold());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_TRUE(label->alignment() & Qt::AlignLeading);
+    EXPECT_EQ(info.scrollArea()->widget(), label);
+
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    // Resizable: neither fixed nor capped at the starting size.
+    EXPECT_LT(info.minimumSizeHint().width(), 720);
+    EXPECT_GT(info.maximumWidth(), 720);
+    info.resize(900, 700);
+    EXPECT_EQ(info.size(), QSize(900, 700));
+
+    // Top row from the left: check-update (with the bar beside it), then copy at the right
+    // edge; the report fills the rest below.
+    const QRect check = info.checkUpdateButton()->geometry();
+    const QRect copy = info.copyButton()->geometry();
+    EXPECT_LT(check.left(), 30);
+    EXPECT_GT(copy.right(), info.width() - 30);
+    EXPECT_EQ(check.top(), copy.top());
+    EXPECT_GT(info.scrollArea()->geometry().top(), check.bottom());
+    EXPECT_GT(info.scrollArea()->height(), 500);
+    info.checkUpdate();  // no maintenance given: the bar shows and goes again
+    EXPECT_FALSE(info.progress()->isHidden());
+    const QRect bar = info.progress()->geometry();
+    EXPECT_GT(bar.left(), check.right());
+    EXPECT_LT(bar.right(), copy.left());
+    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+}
+
+TEST(InfoWindow, WideReportScrollsSideways) {
+    InfoWindow info(InfoWindow::Maintenance{});
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QString report;
+    for (int line = 0; line < 200; ++line) {
+        report += QString("peer %1 ").arg(line) + QString(300, QChar('x')) + "\r\n";
+    }
+    info.setReport(report);
+    EXPECT_EQ(info.report(), report);
+    QTRY_VERIFY_WITH_TIMEOUT(info.scrollArea()->horizontalScrollBar()->maximum() > 0, 5000);
+    EXPECT_GT(info.scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(info.infoL()->text(), report);  // not cut or wrapped
+}
+
+TEST(InfoWindow, CentredWhenFirstShownThenWhereItWasLeft) {
+    InfoWindow info(InfoWindow::Maintenance{});
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint windowCentre = info.geometry().center();
+    EXPECT_LE((windowCentre - screenCentre).manhattanLength(), 8);
+
+    info.move(info.pos() + QPoint(-30, 25));
+    const QPoint left = info.pos();
+    info.close();
+    EXPECT_TRUE(info.isHidden());
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    EXPECT_EQ(info.pos(), left);
+}
+
+TEST(InfoWindow, CopyPutsTheReportOnTheClipboardLogsItAndSaysSo) {
+    const QString reports[] = {"null", "网络 8056c2e21c000001\r\npeer\t<b>x</b>\r\n"};
+    for (const QString& report : reports) {
+        SCOPED_TRACE(report.toStdString());
+        InfoWindow info(InfoWindow::Maintenance{});
+        info.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+        info.setReport(report);
+        QGuiApplication::clipboard()->setText("before");
+        test::LogCapture log;
+        QTest::mouseClick(info.copyButton(), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
+        ASSERT_EQ(log.levelsAndMessages().size(), 1u);
+        EXPECT_EQ(log.levelsAndMessages().front().rfind("ERROR\t", 0), 0u);
+        EXPECT_TRUE(log.contains(report.toStdString().substr(0, 10)));
+        EXPECT_EQ(noticeTexts(&info), QStringList{"已复制"});
+    }
+}
+
+TEST(InfoWindow, CopyOfTheInitialTextLogsNullAtErrorLevel) {
+    InfoWindow info(InfoWindow::Maintenance{});
+    test::LogCapture log;
+    info.copyReport();
+    EXPECT_EQ(log.levelsAndMessages(), std::vector<std::string>{"ERROR\tnull"});
+}
+
+TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
+    MaintenanceRecord record;
+    InfoWindow info(fakeMaintenance(record, {"", false}));
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    EXPECT_FALSE(info.progress()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+    EXPECT_EQ(record.snapshot(), (std::vector<std::string>{"chkPlanet", "checkUpdateApp"}));
+    EXPECT_EQ(noticeTexts(&info), QStringList{"已是最新版."});
+    EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
+}
+
+TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
+    MaintenanceRecord record;
+    InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true}));
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(record.restarts.load(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(&info), QStringList{"已更新,3s后重启!!!"}, 5000);
+    EXPECT_EQ(record.snapshot(),
+              (std::vector<std::string>{"chkPlanet", "checkUpdateApp", "appRestart"}));
+    EXPECT_EQ(record.restartPath, "/opt/vorna/vorna");
+    EXPECT_EQ(record.restartSeconds, 3);
+    // The restart "failed" (the fake returned): the bar stays up.
+    QTest::qWait(50);
+    EXPECT_FALSE(info.progress()->isHidden());
+}
+
+// Lets the test decide when each planet check may end.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int entered = 0;
+    int released = 0;
+
+    void passThrough() {
+        std::unique_lock guard(lock);
+        const int ticket = ++entered;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released >= ticket; });
+    }
+    void release() {
+        std::lock_guard guard(lock);
+        ++released;
+        changed.notify_all();
+    }
+    int enteredCount() {
+        std::lock_guard guard(lock);
+        return entered;
+    }
+};
+
+TEST(InfoWindow, SecondTapRunsASecondCheckAndTheBarStaysUntilBothEnd) {
+    Gate gate;
+    std::atomic<int> checks{0};
+    InfoWindow info(InfoWindow::Maintenance{
+        [&gate] { gate.passThrough(); },
+        [&checks] {
+            ++checks;
+            return UpdateCheckResult{};
+        },
+        {},
+    });
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
+    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(gate.enteredCount(), 2, 5000);
+
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(&info).size(), 1, 5000);
+    EXPECT_FALSE(info.progress()->isHidden());
+
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+    EXPECT_EQ(checks.load(), 2);
+}
+
+}  // namespace
+}  // namespace vorna
