@@ -1,0 +1,50 @@
+#include "app/shortcut.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QWidget>
+
+#include "app/info_window.h"
+#include "core/log/logger.h"
+#include "core/report/reports.h"
+
+namespace vorna {
+
+QShortcut* ShortcutConf(QWidget* window, std::function<void()> handler) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [window, handler = std::move(handler)] {
+                         // Qt fires a window shortcut even while a line edit has the focus;
+                         // the network id entry keeps the combination, so nothing happens.
+                         auto* entry = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                         if (entry != nullptr && entry->window() == window->window())
+                             return;
+                         if (handler)
+                             handler();
+                     });
+    return shortcut;
+}
+
+std::string currentReport() {
+    return networkGetInfo() + PeersGetInfo() + statusGetInfo();
+}
+
+std::function<void()> infoShortcutHandler(InfoWindow* info,
+                                          std::function<std::string()> makeReport) {
+    return [info = QPointer<InfoWindow>(info), makeReport = std::move(makeReport)] {
+        LogInfo("快捷键.Ctrl_Alt_I->kInfo");
+        if (!info)
+            return;
+        info->hide();
+        info->setReport(QString::fromStdString(makeReport()));
+        info->show();
+        info->raise();
+        info->activateWindow();
+    };
+}
+
+}  // namespace vorna
