@@ -1,0 +1,113 @@
+#include "app/tray_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "app/info_window.h"
+#include "app/theme.h"
+#include "core/log/logger.h"
+
+namespace vorna {
+namespace {
+
+void bringUp(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// Quitting ends the event loop directly. QCoreApplication::quit() would first ask every window
+// to close, and the main window refuses that by hiding instead, which cancels the quit.
+void endEventLoop() {
+    QCoreApplication::exit(0);
+}
+
+class MainWindowCloseFilter : public QObject {
+  public:
+    MainWindowCloseFilter(QWidget* mainWindow, bool trayAvailable)
+        : QObject(mainWindow), mainWindow_(mainWindow), trayAvailable_(trayAvailable) {}
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target != mainWindow_ || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        mainWindow_->hide();
+        if (trayAvailable_) {
+            LogInfo("托盘.隐藏");
+        } else {
+            endEventLoop();
+        }
+        return true;
+    }
+
+  private:
+    QWidget* mainWindow_;
+    bool trayAvailable_;
+};
+
+}  // namespace
+
+QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
+    auto* menu = new QMenu("VORNA");
+    QPointer<QWidget> w = mainWindow;
+    QPointer<InfoWindow> infoWS = info;
+    QObject::connect(menu->addAction("显示"), &QAction::triggered, menu, [w] {
+        LogInfo("托盘.显示");
+        if (w)
+            bringUp(w);
+    });
+    QObject::connect(menu->addAction("托盘"), &QAction::triggered, menu, [w] {
+        LogInfo("托盘.隐藏");
+        if (w)
+            w->hide();
+    });
+    QObject::connect(menu->addAction("更多"), &QAction::triggered, menu, [infoWS] {
+        LogInfo("托盘.更多");
+        if (infoWS)
+            bringUp(infoWS);
+    });
+    // Qt adds no quit item of its own to a tray menu.
+    menu->addSeparator();
+    QAction* quit = menu->addAction("Quit");
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, menu, endEventLoop);
+    return menu;
+}
+
+QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindow* info) {
+    return makeTrayWith(app, mainWindow, info, QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow* info,
+                              bool trayAvailable) {
+    app.setWindowIcon(appIcon());
+    // Hidden windows are the normal state of this program: closing the last visible one must
+    // not end it. Quitting is the menu's (or, without a tray, the main window's) decision.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mainWindow->installEventFilter(new MainWindowCloseFilter(mainWindow, trayAvailable));
+    if (!trayAvailable)
+        return nullptr;
+
+    auto* tray = new QSystemTrayIcon(appIcon(), &app);
+    tray->setToolTip("VORNA");
+    QMenu* menu = makeTrayMenu(mainWindow, info);
+    QObject::connect(tray, &QObject::destroyed, menu, &QObject::deleteLater);
+    tray->setContextMenu(menu);
+    // The context button opens the menu by itself; let the primary button open it too.
+    QObject::connect(tray, &QSystemTrayIcon::activated, menu,
+                     [menu](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             menu->popup(QCursor::pos());
+                     });
+    tray->show();
+    return tray;
+}
+
+}  // namespace vorna

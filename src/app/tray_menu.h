@@ -1,0 +1,28 @@
+#pragma once
+// The tray icon and its menu, the only place from which the user quits the program, and the
+// close handling of the main window.
+class QApplication;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace vorna {
+
+class InfoWindow;
+
+// The menu "VORNA": "显示" shows mainWindow, "托盘" hides it, "更多" shows info, a separator,
+// and "Quit", which ends the event loop. The caller owns the menu.
+QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info);
+
+// Sets the application's icon and, when the desktop has a system tray, shows the tray icon
+// with the menu above (either mouse button opens it). A close request of mainWindow then
+// hides it and logs "托盘.隐藏". Without a tray a hidden window could never come back, so
+// there closing mainWindow ends the event loop like "Quit". Returns the tray icon (owned by
+// app), or nullptr without a tray.
+QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindow* info);
+
+// The same with the tray's presence given (tests).
+QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow* info,
+                              bool trayAvailable);
+
+}  // namespace vorna
