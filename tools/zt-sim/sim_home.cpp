@@ -72,8 +72,14 @@ std::optional<HomeFiles> prepareHome(const fs::path& home, std::string& error) {
     }
 
     HomeFiles files;
-    files.token = randomText(24, "abcdefghijklmnopqrstuvwxyz0123456789");
+    // Like the real service, a restart keeps the token it made the first time, so clients that
+    // read it at their start stay authorised.
     const fs::path tokenPath = home / "authtoken.secret";
+    if (auto existing = readFile(tokenPath); existing && !existing->empty()) {
+        files.token = *existing;
+    } else {
+        files.token = randomText(24, "abcdefghijklmnopqrstuvwxyz0123456789");
+    }
     if (!writeFile(tokenPath, files.token, error))
         return std::nullopt;
     fs::permissions(tokenPath, fs::perms::owner_read | fs::perms::owner_write,
