@@ -58,7 +58,9 @@ TEST(AppRestart, FailedStartIsPrintedAndTheProgramCarriesOn) {
 
 TEST(AppRestartDeathTest, EndsTheProcessWithCodeZero) {
     test::TempDir dir;
-    const fs::path program = writeMarkerScript(dir / "mirel", dir / "marker");
+    const fs::path program = dir / "mirel";
+    test::writeFile(program, "#!/bin/sh\nexit 0\n");
+    fs::permissions(program, fs::perms(0755));
     EXPECT_EXIT(appRestart(program.string(), 0), ::testing::ExitedWithCode(0), "");
 }
 
