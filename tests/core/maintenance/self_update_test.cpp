@@ -4,10 +4,12 @@
 
 #include <sstream>
 
+#include "core/build_settings.h"
 #include "maintenance_test_support.h"
 #include "platform/platform.h"
 #include "support/fake_download_server.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 
 namespace vorna {
 namespace {
@@ -259,6 +261,31 @@ TEST_F(SelfUpdate, NewBuildThatCannotTakeTheNameBringsThePreviousBuildBack) {
     EXPECT_FALSE(checkUpdateAppWith(setup).updated);
     EXPECT_EQ(files(), (Files{currentBuild, newBuild, std::nullopt}));
     EXPECT_TRUE(console.str().ends_with("\nrename refused"));
+}
+
+// The program's own check asks the configured server for this version's update and, built
+// without a signing key, takes nothing from it.
+TEST(SelfUpdateAsBuilt, WithoutAKeyEveryUpdateIsRejected) {
+    if (*build::updatePublicKeyHex != '\0')
+        GTEST_SKIP() << "built with an update key";
+    const auto self = platform::executablePath();
+    ASSERT_TRUE(self.has_value());
+    const std::string selfBefore = test::readFile(*self);
+    FakeDownloadServer server;
+    const std::string build = test::noisyBytes(4096, 11);
+    server.serve(updatePath, build);
+    server.serve(std::string(updatePath) + ".sig", test::SigningKey().sign(build));
+    test::ScopedEnv env;
+    env.set("VORNA_UPDATE_BASE_URL", server.url(""));
+    test::LogCapture log;
+
+    const UpdateCheckResult result = checkUpdateApp("maintenance_tests");
+    EXPECT_FALSE(result.updated);
+    EXPECT_EQ(server.requests().front(), updatePath);
+    EXPECT_TRUE(log.contains("升级文件验证失败,已删除:"));
+    EXPECT_FALSE(fs::exists(self->string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(self->string() + ".bk"));
+    EXPECT_EQ(test::readFile(*self), selfBefore);
 }
 
 }  // namespace
