@@ -5,9 +5,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-// winsock2 before windows, iphlpapi last.
+// winsock2 (and ws2ipdef, which brings MIB_IF_ROW2 in mingw's netioapi.h) before windows,
+// iphlpapi last.
 // clang-format off
 #include <winsock2.h>
+#include <ws2ipdef.h>
 #include <windows.h>
 #include <iphlpapi.h>
 // clang-format on
