@@ -73,6 +73,15 @@ TEST(BackupNames, UtcTimeWithMillisecondsBetweenNameAndExtension) {
     }
 }
 
+TEST(RollingFileOptions, TheProgramsSettings) {
+    const RollingFileOptions defaults;
+    EXPECT_EQ(defaults.path, fs::path("./logs/log.log"));
+    EXPECT_EQ(defaults.maxSize, 104857600u);
+    EXPECT_EQ(defaults.maxBackups, 5u);
+    EXPECT_EQ(defaults.maxAge, std::chrono::hours(30 * 24));
+    EXPECT_TRUE(defaults.compress);
+}
+
 TEST_F(RollingFileTest, FirstLineCreatesTheDirectoryAndTheFile) {
     RollingFile file(options(1000));
     ASSERT_TRUE(file.write("one\n").has_value());
