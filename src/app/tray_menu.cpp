@@ -96,6 +96,8 @@ QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow
         return nullptr;
 
     auto* tray = new QSystemTrayIcon(appIcon(), &app);
+    // Gone before the application object starts tearing down the platform under it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, tray, &QObject::deleteLater);
     tray->setToolTip("VORNA");
     QMenu* menu = makeTrayMenu(mainWindow, info);
     QObject::connect(tray, &QObject::destroyed, menu, &QObject::deleteLater);
