@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/info_window.h"
@@ -28,14 +29,25 @@ void endEventLoop() {
     QCoreApplication::exit(0);
 }
 
+// A close request of the main window hides it instead. Only while the application itself is
+// quitting (QCoreApplication::quit() asks every window to close first, e.g. on a termination
+// signal or at the end of the session) does the close go through, so it cannot cancel the quit.
 class MainWindowCloseFilter : public QObject {
   public:
     MainWindowCloseFilter(QWidget* mainWindow, bool trayAvailable)
-        : QObject(mainWindow), mainWindow_(mainWindow), trayAvailable_(trayAvailable) {}
+        : QObject(mainWindow), mainWindow_(mainWindow), trayAvailable_(trayAvailable) {
+        qApp->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (target != mainWindow_ || event->type() != QEvent::Close)
+        if (target == qApp && event->type() == QEvent::Quit) {
+            quitting_ = true;
+            // A quit refused by another window leaves the flag for this turn of the loop only.
+            QTimer::singleShot(0, this, [this] { quitting_ = false; });
+            return false;
+        }
+        if (target != mainWindow_ || event->type() != QEvent::Close || quitting_)
             return false;
         event->ignore();
         mainWindow_->hide();
@@ -50,6 +62,7 @@ class MainWindowCloseFilter : public QObject {
   private:
     QWidget* mainWindow_;
     bool trayAvailable_;
+    bool quitting_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -121,6 +122,23 @@ TEST_F(TrayMenuTest, WithATrayClosingTheMainWindowHidesItAndLogs) {
     QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
     QTest::qWait(20);
     EXPECT_EQ(aboutToQuit.count(), 0);
+}
+
+TEST_F(TrayMenuTest, AnApplicationQuitIsNotCancelledByTheHideOnClose) {
+    // quit() (a termination signal, the end of the session) closes every window first.
+    QPointer<QSystemTrayIcon> tray = makeTrayWith(*qApp, window_.get(), info_.get(), true);
+    window_->show();
+    test::LogCapture log;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(runEventLoop(), 0);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_TRUE(tray.isNull());  // deleted on the way out, while the application still stands
+
+    // Afterwards a close request hides the window again.
+    QTest::qWait(10);
+    window_->show();
+    EXPECT_FALSE(window_->close());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"托盘.隐藏"});
 }
 
 TEST_F(TrayMenuTest, WithoutATrayClosingTheMainWindowEndsTheEventLoop) {
