@@ -11,6 +11,7 @@
 #include "app/custom_button.h"
 #include "app/main_window.h"
 #include "app/ui_thread.h"
+#include "app/window_placement.h"
 #include "core/log/logger.h"
 #include "core/report/visual_width.h"
 #include "core/service/context.h"
@@ -54,10 +55,6 @@ std::string savedName(const std::string& text) {
 }
 
 }  // namespace
-
-void placeContentAt(QWidget* window, QPoint pos) {
-    window->setGeometry(QRect(pos, window->size()));
-}
 
 NetworkControlWindow::NetworkControlWindow(MainWindow& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");

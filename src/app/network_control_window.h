@@ -72,7 +72,4 @@ class NetworkControlWindow : public QWidget {
     WorkerSet workers_;
 };
 
-// The window's content area at pos on the screen (whole pixels), keeping its size.
-void placeContentAt(QWidget* window, QPoint pos);
-
 }  // namespace vorna

@@ -21,9 +21,11 @@ QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
     poll_.setInterval(kPollMilliseconds);
+    // exit() ends the event loop at once, as the tray's quit item does; quit() would first ask
+    // the windows to close, and the main window answers that by hiding.
     connect(&poll_, &QTimer::timeout, this, [] {
         if (quitSignal != 0)
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     poll_.start();
 }

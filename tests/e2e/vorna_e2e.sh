@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# vorna_e2e.sh VORNA ZT_SIM ARTIFACT_DIR
+#
+# Starts the simulated service and VORNA on a virtual 1920x1080 display, waits for the start-up
+# lines and refresh cycles in VORNA's log, checks where the main window sits, joins a network
+# through the window with real key and mouse events, keeps a screenshot, then ends VORNA with
+# SIGTERM and checks that it shut down in order with exit code 0.
+set -euo pipefail
+vorna=$1
+sim=$2
+artifacts=$3
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorna-e2e.XXXXXX")
+sim_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$tmp/work/logs/log.log" ]; then
+    echo "--- log" >&2
+    tail -40 "$tmp/work/logs/log.log" >&2
+  fi
+  exit 1
+}
+
+mkdir -p "$tmp/work" "$tmp/bin" "$tmp/data/ZeroTier"
+"$sim" --home "$tmp/home" --networks 2 --names "研发测试网络,lab" >"$tmp/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do grep -q listening "$tmp/sim.log" && break; sleep 0.1; done
+grep -q listening "$tmp/sim.log" || fail "zt-sim did not start: $(cat "$tmp/sim.log")"
+
+# The service's state query answers "running".
+cat >"$tmp/bin/systemctl" <<'SH'
+#!/bin/sh
+case "$1" in is-active) echo active ;; show) echo loaded ;; *) exit 0 ;; esac
+SH
+chmod +x "$tmp/bin/systemctl"
+printf '{"a84ac5c10a5c2f0e":{"id":"a84ac5c10a5c2f0e","name":"cafe","settings":""}}' \
+  >"$tmp/data/ZeroTier/saved_networks.json"
+
+cat >"$tmp/session.sh" <<'SH'
+#!/usr/bin/env bash
+# Runs inside xvfb-run: VORNA, the checks that need the display, the screenshot, SIGTERM.
+set -uo pipefail
+cd "$E2E_TMP/work"
+"$E2E_VORNA" >"$E2E_TMP/vorna.out" 2>&1 &
+pid=$!
+log=logs/log.log
+waitFor() {  # waitFor TEXT COUNT SECONDS
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(grep -cF -- "$1" "$log" 2>/dev/null)" -ge "$2" ] && return 0
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+status=0
+waitFor "update = " 2 30 || { echo "no two refresh cycles" >&2; status=1; }
+
+# The main window's content area starts at (1920 - 280, 1080 - 640).
+geometry=$(xwininfo -name "VORNA v0.2.2" 2>/dev/null |
+  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}')
+[ "$geometry" = "1640 440 280 320" ] || { echo "main window at [$geometry]" >&2; status=1; }
+
+# Join a network by typing its id into the entry and tapping the join button.
+xdotool mousemove 1780 459 click 1
+xdotool type --delay 10 "0123456789abcdef"
+xdotool mousemove 1780 490 click 1
+waitFor "update = " 5 30 || { echo "refresh stopped after the join" >&2; status=1; }
+
+import -window root "$E2E_ARTIFACTS/vorna-e2e-screen.png" || { echo "no screenshot" >&2; status=1; }
+
+kill -TERM $pid
+wait $pid
+code=$?
+[ $code -eq 0 ] || { echo "vorna ended with $code" >&2; status=1; }
+exit $status
+SH
+
+export E2E_TMP=$tmp E2E_VORNA=$vorna E2E_ARTIFACTS=$artifacts
+export VORNA_SERVICE_HOME=$tmp/home XDG_DATA_HOME=$tmp/data PATH="$tmp/bin:$PATH"
+unset APPDATA
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$tmp/session.sh" ||
+  fail "session on the virtual display failed"
+
+log=$tmp/work/logs/log.log
+# Each expected message starts a log message, in this order (others may come between).
+expectInOrder() {
+  printf '%s\n' "$@" >"$tmp/expected"
+  awk -F '\t' 'NR == FNR { want[++n] = $0; next }
+    { msg = $4; for (i = 5; i <= NF; i++) msg = msg FS $i
+      if (k < n && index(msg, want[k + 1]) == 1) k++ }
+    END { if (k < n) { print want[k + 1]; exit 1 } }' "$tmp/expected" "$log" >"$tmp/missing" ||
+    fail "log lacks \"$(cat "$tmp/missing")\" (in order)"
+}
+expectInOrder "InitLogger()" "init()" "QT_SCALE_FACTOR=1" "main()" \
+  "saveId->nName[        cafe]" "ztCtrl_Update()" "[: 4 RUNNING]" "update = " \
+  "Refresh(textBox) " "false" "update = " "main().end" "unInit()"
+[ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ] || fail "unInit() is not the last line"
+grep -q "current version: v0.2.2" "$tmp/vorna.out" || fail "no banner on the console"
+# The join reached the service: the network is a member now.
+members=$(python3 -c 'import sys, urllib.request
+print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+  "http://127.0.0.1:$(cat "$tmp/home/zerotier-one.port")/network?auth=$(cat "$tmp/home/authtoken.secret")")
+grep -q '"id":"0123456789abcdef"' <<<"$members" ||
+  fail "the joined network is not a member of the simulated service"
+echo "PASS: start-up, refresh cycles, join, window place, SIGTERM shutdown; screenshot $artifacts/vorna-e2e-screen.png"
