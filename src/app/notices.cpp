@@ -137,7 +137,8 @@ void showPupWin(QWidget* window, const QString& text, Importance importance) {
 }
 
 void showPupWinIfo(QWidget* window, const QString& text, Importance importance, int seconds) {
-    showNotice(window, text, importance, kPupWinIfoCorner, std::max(seconds, 0) * 1000);
+    // Clamped so the milliseconds fit an int; a day is longer than any notice needs.
+    showNotice(window, text, importance, kPupWinIfoCorner, std::clamp(seconds, 0, 86400) * 1000);
 }
 
 }  // namespace vorna
