@@ -3,8 +3,9 @@
 #
 # Starts the simulated service and VORNA on a virtual 1920x1080 display, waits for the start-up
 # lines and refresh cycles in VORNA's log, checks where the main window sits, joins a network
-# through the window with real key and mouse events, keeps a screenshot, then ends VORNA with
-# SIGTERM and checks that it shut down in order with exit code 0.
+# through the window with real key and mouse events, opens the control window and checks its
+# place, keeps a screenshot, then ends VORNA with SIGTERM and checks that it shut down in order
+# with exit code 0.
 set -euo pipefail
 vorna=$1
 sim=$2
@@ -72,6 +73,18 @@ xdotool type --delay 10 "0123456789abcdef"
 xdotool mousemove 1780 490 click 1
 waitFor "update = " 5 30 || { echo "refresh stopped after the join" >&2; status=1; }
 
+# The second connected button (the list is in the service's order: by id) opens the control
+# window beside the main window: content at (1640 - 295, 440), titled with the network's name.
+xdotool mousemove 1780 560 click 1
+waitFor "networkWS.showConnect()" 1 15 || { echo "control window not opened" >&2; status=1; }
+sleep 0.5
+place() {
+  xwininfo -name "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+}
+[ "$(place "研发测试网络")" = "1345 440" ] ||
+  { echo "control window at [$(place "研发测试网络")]" >&2; status=1; }
+
 import -window root "$E2E_ARTIFACTS/vorna-e2e-screen.png" || { echo "no screenshot" >&2; status=1; }
 
 kill -TERM $pid
@@ -99,7 +112,7 @@ expectInOrder() {
 }
 expectInOrder "InitLogger()" "init()" "QT_SCALE_FACTOR=1" "main()" \
   "saveId->nName[        cafe]" "ztCtrl_Update()" "[: 4 RUNNING]" "update = " \
-  "Refresh(textBox) " "false" "update = " "main().end" "unInit()"
+  "Refresh(textBox) " "false" "update = " "networkWS.showConnect()" "main().end" "unInit()"
 [ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ] || fail "unInit() is not the last line"
 grep -q "current version: v0.2.2" "$tmp/vorna.out" || fail "no banner on the console"
 # The join reached the service: the network is a member now.
