@@ -64,6 +64,20 @@ std::string shownId(std::string_view id) {
     return shown;
 }
 
+// The service's address is "http://127.0.0.1:" followed by the port file's text. Anything but
+// digits there (a "@", "/" or "#", say) could send the token to another host.
+Outcome checkServiceAddress(std::string_view baseURL) {
+    constexpr std::string_view loopback = "http://127.0.0.1:";
+    const bool local = baseURL.starts_with(loopback) && baseURL.size() > loopback.size();
+    bool digits = local;
+    for (const char c : local ? baseURL.substr(loopback.size()) : std::string_view())
+        digits = digits && c >= '0' && c <= '9';
+    if (!digits)
+        return fail("the service address is not " + std::string(loopback) +
+                    "<port>: check zerotier-one.port");
+    return {};
+}
+
 }  // namespace
 
 bool isNetworkId(std::string_view id) {
@@ -86,6 +100,9 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     if (form->usesId && !isNetworkId(nwid)) {
         return fail("invalid network id \"" + shownId(nwid) + "\": not 16 hexadecimal digits");
     }
+
+    if (auto address = checkServiceAddress(ztCtrlInfo.BaseURL); !address)
+        return address;
 
     http::Request request;
     request.method = form->method;

@@ -200,6 +200,19 @@ TEST_F(LocalApi, AControlCharacterInTheBaseUrlFailsEveryKindBeforeSending) {
     EXPECT_EQ(fake.requestCount(), 0u);
 }
 
+TEST_F(LocalApi, APortFileThatIsNotANumberCannotRedirectTheToken) {
+    const std::string port = fake.baseURL().substr(std::string("http://127.0.0.1:").size());
+    for (const std::string& portText :
+         {port + "@127.0.0.2/", port + "/x#", port + " ", std::string()}) {
+        ztCtrlInfo.BaseURL = "http://127.0.0.1:" + portText;
+        const auto done = ztCtrl(ReqNetworks);
+        ASSERT_FALSE(done) << portText;
+        EXPECT_NE(done.error().text.find("zerotier-one.port"), std::string::npos);
+        EXPECT_EQ(done.error().text.find(token), std::string::npos);
+    }
+    EXPECT_EQ(fake.requestCount(), 0u);
+}
+
 TEST_F(LocalApi, AStoppedServiceFailsAtConnectionAndChangesNothing) {
     fillContext();
     const auto networks = ztCtrlInfo.networks();
