@@ -2,6 +2,7 @@
 // The operating-system seam. Everything here has a posix/ and a win/ implementation; the rest
 // of the program never asks which system it runs on.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +69,13 @@ Result<std::filesystem::path> executablePath();
 // Starts a program detached from this process, in the given working directory.
 Outcome startDetached(const std::filesystem::path& program,
                       const std::filesystem::path& workingDirectory);
+
+// The local calendar time of a moment and the local offset from UTC in seconds at that moment.
+struct LocalTime {
+    std::tm calendar{};
+    long offsetSeconds = 0;
+};
+LocalTime localTime(std::time_t moment);
 
 // Renames from over to, replacing to atomically where the system allows (also the running
 // executable's file).

@@ -4,16 +4,16 @@
 #include <ctime>
 
 #include "core/log/logger.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
 std::string rfc3339Local(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const platform::LocalTime local = platform::localTime(seconds);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    const long offset = local.tm_gmtoff;
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local.calendar);
+    const long offset = local.offsetSeconds;
     if (offset == 0)
         return std::string(stamp) + "Z";
     const long minutes = (offset < 0 ? -offset : offset) / 60;
@@ -25,18 +25,18 @@ std::string rfc3339Local(std::chrono::system_clock::time_point when) {
 
 std::string consoleTimestamp(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const platform::LocalTime local = platform::localTime(seconds);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local.calendar);
     return stamp;
 }
 
 std::string callerField(std::string_view file, unsigned line) {
     std::string_view tail = file;
-    const auto last = file.find_last_of('/');
+    // Both separators: Windows compilers may name sources with backslashes.
+    const auto last = file.find_last_of("/\\");
     if (last != std::string_view::npos && last > 0) {
-        const auto previous = file.find_last_of('/', last - 1);
+        const auto previous = file.find_last_of("/\\", last - 1);
         if (previous != std::string_view::npos)
             tail = file.substr(previous + 1);
     }

@@ -61,6 +61,7 @@ TEST(LineEncoder, CallerIsTheLastTwoPathComponentsAndTheLine) {
         {"main.cpp", 1, "main.cpp:1"},
         {"/main.cpp", 3, "/main.cpp:3"},
         {"a/b/c.cpp", 10, "b/c.cpp:10"},
+        {"C:\\src\\app\\main.cpp", 5, "app\\main.cpp:5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(callerField(c.file, c.line), c.want) << c.file;
