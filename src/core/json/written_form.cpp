@@ -1,37 +1,12 @@
 #include "core/json/written_form.h"
 
-#include <cstdint>
 #include <cstdio>
+
+#include "core/utf8.h"
 
 namespace vorna {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when the byte there does not start one.
-size_t validSequenceLength(std::string_view text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t min = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 void appendUnicodeEscape(std::string& out, unsigned code) {
     char escape[8];
@@ -47,14 +22,26 @@ void appendJsonString(std::string& out, std::string_view text) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
                 case '<':
                 case '>':
-                case '&': appendUnicodeEscape(out, c); break;
+                case '&':
+                    appendUnicodeEscape(out, c);
+                    break;
                 default:
                     if (c < 0x20) {
                         appendUnicodeEscape(out, c);
@@ -65,12 +52,13 @@ void appendJsonString(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        const size_t length = validSequenceLength(text, i);
-        if (length == 0) {
+        const Utf8Char ch = decodeUtf8At(text, i);
+        if (isInvalidByte(ch)) {
             out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not valid UTF-8
             ++i;
             continue;
         }
+        const size_t length = ch.length;
         const std::string_view sequence = text.substr(i, length);
         if (sequence == "\xE2\x80\xA8") {
             out += "\\u2028";
@@ -99,7 +87,8 @@ void appendValue(std::string& out, const nlohmann::json& value) {
             out += '{';
             bool first = true;
             for (const auto& [key, member] : value.items()) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 appendJsonString(out, key);
                 out += ':';
@@ -112,15 +101,20 @@ void appendValue(std::string& out, const nlohmann::json& value) {
             out += '[';
             bool first = true;
             for (const auto& element : value) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 appendValue(out, element);
             }
             out += ']';
             break;
         }
-        case Type::string: appendJsonString(out, value.get_ref<const std::string&>()); break;
-        default: out += value.dump(); break;  // numbers, booleans, null
+        case Type::string:
+            appendJsonString(out, value.get_ref<const std::string&>());
+            break;
+        default:
+            out += value.dump();
+            break;  // numbers, booleans, null
     }
 }
 }  // namespace

@@ -1,5 +1,4 @@
 // The state query's printed output as a JSON object of texts, and the state read back from it.
-#include <cstdint>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -7,6 +6,7 @@
 
 #include "core/json/written_form.h"
 #include "core/service/service_commands.h"
+#include "core/utf8.h"
 
 namespace vorna {
 
@@ -15,34 +15,13 @@ namespace {
 // Length of the white-space character at text[i], or 0 when there is none there. White space
 // is the Unicode White_Space set; a byte that is not valid UTF-8 never is.
 size_t whiteSpaceLength(std::string_view text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return (lead == ' ' || (lead >= '\t' && lead <= '\r')) ? 1 : 0;
-    }
-    size_t length = 0;
-    uint32_t code = 0;
-    uint32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, min = 0x800;
-    } else {
-        return 0;  // four-byte characters hold no white space; invalid leads are not any
-    }
-    if (i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < min)
-        return 0;
-    const bool space = code == 0x85 || code == 0xA0 || code == 0x1680 ||
-                       (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
-                       code == 0x202F || code == 0x205F || code == 0x3000;
-    return space ? length : 0;
+    const Utf8Char ch = decodeUtf8At(text, i);
+    const char32_t code = ch.codePoint;
+    const bool space = code == ' ' || (code >= '\t' && code <= '\r') || code == 0x85 ||
+                       code == 0xA0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) ||
+                       code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F ||
+                       code == 0x3000;
+    return space ? ch.length : 0;
 }
 
 std::vector<std::string_view> fields(std::string_view line) {
