@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QTest>
 #include <memory>
+#include <ostream>
 
 #include "app/connected_list.h"
 
@@ -25,6 +26,8 @@ struct RemoveCase {
     std::vector<std::string> before;
     std::string text;
     std::vector<std::string> after;
+
+    friend void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoveButtonByNameContains : public ::testing::TestWithParam<RemoveCase> {};

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <ostream>
 
 #include "app/notices.h"
 #include "core/service/config_loading.h"
@@ -74,14 +75,15 @@ TEST_F(MainWindowTest, JoinAcceptedShowsTheNoticeSetsCurNwidAndSendsTheRequest) 
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/network/0123456789abcdef");
     EXPECT_EQ(request.body, "{}");
-    QTRY_COMPARE_WITH_TIMEOUT(w_->label_log->text(), QString("log:0123456789abcdef"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return w_->label_log->text() == QString("log:0123456789abcdef"); }))
+        << ::testing::PrintToString(w_->label_log->text());
+    ASSERT_TRUE(waitUntil([&] { return !visibleNotices(w_.get()).empty(); }));
     const Notice notice = visibleNotices(w_.get()).at(0);
     EXPECT_EQ(notice.text, "已提交网络:0123456789abcdef");
     EXPECT_NE(notice.colour, noticeErrorColour());
     EXPECT_EQ(ztCtrlInfo.curNwid(), "0123456789abcdef");
     EXPECT_EQ(w_->Text_joinNetworkID->text(), "0123456789abcdef");  // the entry keeps its text
-    QTRY_VERIFY_WITH_TIMEOUT(log_.contains("false"), 5000);
+    ASSERT_TRUE(waitUntil([&] { return log_.contains("false"); }));
     EXPECT_FALSE(log_.contains("\ttrue\n"));
 }
 
@@ -96,17 +98,24 @@ TEST_F(MainWindowTest, AFailedJoinIsLoggedOnly) {
     buildWindows();
     service_.stop();
     join("0123456789abcdef");
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return !visibleNotices(w_.get()).empty(); }));
     EXPECT_EQ(visibleNotices(w_.get()).at(0).text, "已提交网络:0123456789abcdef");
-    QTRY_VERIFY_WITH_TIMEOUT(log_.levelsAndMessages().size() >= 2, 10000);
+    // "false" from the check of the id, then the request's error on its own.
+    ASSERT_TRUE(waitUntil([&] { return log_.levelsAndMessages().size() >= 2; }));
     const auto lines = log_.levelsAndMessages();
-    EXPECT_EQ(lines.back().rfind("ERROR\t", 0), 0u) << lines.back();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ERROR\tfalse");
+    EXPECT_EQ(lines[1].rfind("ERROR\tPOST ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].find(FakeService::defaultToken), std::string::npos);
+    EXPECT_EQ(ztCtrlInfo.curNwid(), "0123456789abcdef");
 }
 
 struct RefusedCase {
     const char* name;
     std::string text;
     const char* logged;  // outcome of the search for a character that is not a hex digit
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class JoinRefused : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -114,7 +123,7 @@ class JoinRefused : public MainWindowTest, public ::testing::WithParamInterface<
 TEST_P(JoinRefused, ShowsTheErrorNoticeAndSendsNothing) {
     buildWindows();
     join(GetParam().text);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleNotices(w_.get()).empty(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return !visibleNotices(w_.get()).empty(); }));
     const Notice notice = visibleNotices(w_.get()).at(0);
     EXPECT_EQ(notice.text, "错误:确认网络id格式!!!");
     EXPECT_EQ(notice.colour, noticeErrorColour());

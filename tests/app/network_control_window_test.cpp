@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
@@ -49,7 +50,7 @@ class ControlWindowTest : public ShellTest {
 
     void openConnected(size_t index) {
         button(w_->networkListContainer_Conn, index)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isVisible() && w_->isEnabled(), 10000);
+        ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
     }
 
     CustomButton* savedButton(const std::string& id) {
@@ -127,7 +128,7 @@ TEST_F(ControlWindowTest, MainWindowIgnoresInputWhileTheOpeningWaitsForTheServic
     EXPECT_FALSE(w_->isEnabled());
     EXPECT_FALSE(ctrl_->isVisible());
     service_.release();
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isVisible() && w_->isEnabled(), 10000);
+    ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
 }
 
 TEST_F(ControlWindowTest, SavedViewShowsTheIdTheNameAndTwoButtons) {
@@ -157,7 +158,7 @@ TEST_F(ControlWindowTest, ConnectRejoinsCurNwidAndHides) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/network/9a00000000000002");
     EXPECT_EQ(request.body, "{}");
-    QTRY_VERIFY_WITH_TIMEOUT(log_.contains("networkWS_btn_ReConnect"), 5000);
+    ASSERT_TRUE(waitUntil([&] { return log_.contains("networkWS_btn_ReConnect"); }));
     // The saved button stays until a refresh finds the network.
     EXPECT_NE(savedButton("9a00000000000002"), nullptr);
 }
@@ -166,6 +167,8 @@ struct PermissionCase {
     const char* name;
     QCheckBox* NetworkControlWindow::*box;
     const char* bodyAfterClick;  // home starts with every permission on
+
+    friend void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PermissionChange : public ControlWindowTest,
@@ -182,7 +185,7 @@ TEST_P(PermissionChange, SendsTheKindAndNewStateForCurNwidAndHides) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, std::string("/network/") + kHome);
     EXPECT_EQ(request.body, GetParam().bodyAfterClick);
-    QTRY_VERIFY_WITH_TIMEOUT(!ctrl_->isVisible(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,15 +213,19 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     openConnected(1);
     service_.clearRequests();
     QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Conn).size(), size_t{1}, 5000);
+    ASSERT_TRUE(waitUntil([&] {
+        return buttonTexts(w_->networkListContainer_Conn).size() == size_t{1};
+    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Conn).size());
     EXPECT_EQ(button(w_->networkListContainer_Conn, 0)->Net->Id, kHome);
     // Appended at the end; lab is not among the saved entries, so no name follows.
-    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc).size(), size_t{3}, 5000);
+    ASSERT_TRUE(waitUntil([&] {
+        return buttonTexts(w_->networkListContainer_Disc).size() == size_t{3};
+    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), std::string(kLab) + " - ");
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).method, "DELETE");
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
-    QTRY_VERIFY_WITH_TIMEOUT(!ctrl_->isVisible(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
     const nlohmann::json file = savedFile();
     ASSERT_TRUE(file.contains(kLab));
     EXPECT_EQ(file[kLab]["name"], "lab");
@@ -240,7 +247,9 @@ TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
               std::vector<std::string>{"9a00000000000001 -         home"});
     openConnected(0);
     QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc).size(), size_t{2}, 5000);
+    ASSERT_TRUE(waitUntil([&] {
+        return buttonTexts(w_->networkListContainer_Disc).size() == size_t{2};
+    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), "9a00000000000002 -         cafe");
 }
 
@@ -248,13 +257,42 @@ TEST_F(ControlWindowTest, ForgetRemovesTheSavedButtonAndFileEntryWithoutAskingTh
     savedButton("9a00000000000002")->click();
     QTest::mouseClick(ctrl_->networkWS_btn_Forget, Qt::LeftButton);
     EXPECT_FALSE(ctrl_->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(buttonTexts(w_->networkListContainer_Disc),
-                              std::vector<std::string>{"9a00000000000001 -         home"}, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl_->isEnabled(), 5000);
+    ASSERT_TRUE(waitUntil([&] {
+        return buttonTexts(w_->networkListContainer_Disc) ==
+               std::vector<std::string>{"9a00000000000001 -         home"};
+    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc));
+    ASSERT_TRUE(waitUntil([&] { return ctrl_->isEnabled(); }));
     const nlohmann::json file = savedFile();
     EXPECT_FALSE(file.contains("9a00000000000002"));
     EXPECT_TRUE(file.contains("9a00000000000001"));
     EXPECT_EQ(service_.requestCount(), 0u);
+}
+
+TEST_F(ControlWindowTest, ForgetOfASavedEntryWithoutIdRemovesOnlyItsOwnButton) {
+    // An entry stored as {} (a leave of a network the service no longer listed) loads with an
+    // empty id; an empty id is contained in every text, so it must not pick the first button.
+    writeFile(savedNetworksFile(),
+              R"({"9a00000000000001":{"id":"9a00000000000001","name":"home","settings":""},)"
+              R"("9a00000000000009":{}})");
+    ztSaves.clear();
+    (void)ztLoadCfg();
+    pointAt(ztCtrlInfo, service_);
+    ctrl_.reset();
+    w_.reset();
+    buildWindows();
+    CustomButton* empty = nullptr;
+    for (CustomButton* b : listButtons(w_->networkListContainer_Disc)) {
+        if (b->textUtf8().rfind(" - ", 0) == 0)
+            empty = b;
+    }
+    ASSERT_NE(empty, nullptr);
+    empty->click();
+    EXPECT_EQ(ztCtrlInfo.curNwid(), "");
+    QTest::mouseClick(ctrl_->networkWS_btn_Forget, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return buttonTexts(w_->networkListContainer_Disc) ==
+               std::vector<std::string>{"9a00000000000001 -         home"};
+    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc));
 }
 
 }  // namespace

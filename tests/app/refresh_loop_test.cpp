@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <ostream>
 
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
@@ -60,11 +61,24 @@ TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
     EXPECT_TRUE(log_.contains("ztCtrl_Update->Err:"));
 }
 
+TEST_F(RefreshTest, ANetworkWithoutIdLeavesTheSavedListAlone) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson("", "odd")}));
+    writeSavedNetworks({{kHome, "home"}});
+    (void)ztLoadCfg();
+    pointAt(ztCtrlInfo, service_);
+    buildWindows();
+    refreshOnce();
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
+}
+
 struct ButtonCase {
     const char* name;
     std::string state;   // what the fake systemctl answers
     std::string before;  // the button's text before the cycle
     std::string after;
+
+    friend void PrintTo(const ButtonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ServiceButtonText : public RefreshTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -98,8 +112,8 @@ TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheCont
     refreshOnce();
     ASSERT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING 点击停止");
     QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w_->Text_joinNetworkID->isHidden(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(w_->isEnabled(), 10000);
+    ASSERT_TRUE(waitUntil([&] { return w_->Text_joinNetworkID->isHidden(); }));
+    ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
     EXPECT_EQ(systemctl_->controls(), std::vector<std::string>{"stop"});
     EXPECT_TRUE(w_->btn_joinNetwork->isHidden());
     EXPECT_TRUE(w_->networkListContainer_Conn->isHidden());
@@ -111,8 +125,8 @@ TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheCont
     ASSERT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED 点击启动");
 
     QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!w_->Text_joinNetworkID->isHidden(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(w_->isEnabled(), 10000);
+    ASSERT_TRUE(waitUntil([&] { return !w_->Text_joinNetworkID->isHidden(); }));
+    ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
     EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
     EXPECT_FALSE(w_->networkListContainer_Disc->isHidden());
 }
@@ -149,8 +163,9 @@ TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
                                         [this](CustomButton* b) { ctrl_->wireConnectedButton(b); }},
                          std::chrono::milliseconds(50));
         loop.start();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            log_.contains("Refresh(textBox) ") && w_->label_log->text().size() == 19, 10000);
+        ASSERT_TRUE(waitUntil([&] {
+            return log_.contains("Refresh(textBox) ") && w_->label_log->text().size() == 19;
+        }));
         loop.stop();
     }
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);

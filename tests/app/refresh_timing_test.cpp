@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "app/refresh_loop.h"
@@ -18,6 +19,8 @@ struct TickCase {
     const char* name;
     Clock::duration cycleEnd;  // when the cycle that started at the tick ended, after t0
     Clock::duration next;      // the tick returned, after t0
+
+    friend void PrintTo(const TickCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class NextTick : public ::testing::TestWithParam<TickCase> {};
