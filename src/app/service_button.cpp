@@ -33,7 +33,7 @@ std::optional<std::string> serviceButtonTextFor(const platform::CommandResult& q
     const std::vector<std::string> pieces = splitAtBlanks(state);
     if (pieces.size() < 3)
         return std::nullopt;
-    LogInfo{pieces};
+    LogInfo(pieces);
     if (pieces[2] == "STOPPED")
         return "Service " + pieces[2] + " 点击启动";
     if (pieces[2] == "RUNNING")

@@ -68,26 +68,29 @@ namespace detail {
 void logPieces(LogLevel level, const std::source_location& where, std::span<const LogPiece> pieces);
 }
 
-template <class... Values>
-struct LogInfo {
-    explicit LogInfo(const Values&... values,
-                     std::source_location where = std::source_location::current()) {
-        const std::array<LogPiece, sizeof...(Values)> pieces{toLogPiece(values)...};
-        detail::logPieces(LogLevel::Info, where, pieces);
-    }
-};
-template <class... Values>
-LogInfo(const Values&...) -> LogInfo<Values...>;
+// The first value of a log call. Its conversion runs at the call site, so the default
+// argument records where the call was made.
+struct LogFirstValue {
+    template <class T>
+    LogFirstValue(const T& value, std::source_location where = std::source_location::current())
+        : piece(toLogPiece(value)), where(where) {}
 
-template <class... Values>
-struct LogError {
-    explicit LogError(const Values&... values,
-                      std::source_location where = std::source_location::current()) {
-        const std::array<LogPiece, sizeof...(Values)> pieces{toLogPiece(values)...};
-        detail::logPieces(LogLevel::Error, where, pieces);
-    }
+    LogPiece piece;
+    std::source_location where;
 };
-template <class... Values>
-LogError(const Values&...) -> LogError<Values...>;
+
+template <class... Rest>
+void LogInfo(LogFirstValue first, const Rest&... rest) {
+    const std::array<LogPiece, 1 + sizeof...(Rest)> pieces{std::move(first.piece),
+                                                           toLogPiece(rest)...};
+    detail::logPieces(LogLevel::Info, first.where, pieces);
+}
+
+template <class... Rest>
+void LogError(LogFirstValue first, const Rest&... rest) {
+    const std::array<LogPiece, 1 + sizeof...(Rest)> pieces{std::move(first.piece),
+                                                           toLogPiece(rest)...};
+    detail::logPieces(LogLevel::Error, first.where, pieces);
+}
 
 }  // namespace vorna

@@ -59,7 +59,7 @@ Result<std::string> getFileMD5(const std::filesystem::path& path) {
     const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         const Error error("md5 " + pathText + ": the digest cannot be set up");
-        LogError{error};
+        LogError(error);
         return std::unexpected(error);
     }
     std::array<char, 64 * 1024> buffer;
@@ -73,7 +73,7 @@ Result<std::string> getFileMD5(const std::filesystem::path& path) {
             break;
         if (!file) {
             const Error error("read " + pathText + ": " + errnoText());
-            LogError{error};
+            LogError(error);
             return std::unexpected(error);
         }
     }

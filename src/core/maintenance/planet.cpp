@@ -46,7 +46,7 @@ Outcome dlPlanet(std::string_view url) {
     fs::create_directories(home, created);
     if (created) {
         const Error error("mkdir " + home.string() + ": " + created.message());
-        LogError{error};
+        LogError(error);
         return std::unexpected(error);
     }
 

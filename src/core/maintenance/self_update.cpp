@@ -74,7 +74,7 @@ bool downloadUpdate(const std::string& address, DownloadFile& target) {
         return false;
     }
     if (openError) {
-        LogError{*openError};
+        LogError(*openError);
         return false;
     }
     if (!answer->bodyRead)

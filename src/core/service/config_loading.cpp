@@ -44,7 +44,7 @@ Result<std::string> readWholeFile(const fs::path& path) {
 }
 
 Outcome loggedFailure(Error error) {
-    LogError{error};  // braces: "LogError(error);" would declare a variable
+    LogError(error);
     return std::unexpected(std::move(error));
 }
 

@@ -90,7 +90,7 @@ Outcome ztUpdateJson(std::string_view fileName, std::string_view nwid, std::stri
     }
 
     const std::string encoded = writtenForm(*saved);
-    LogInfo{encoded};
+    LogInfo(encoded);
     return logged(replaceFileContent(path, encoded));
 }
 
