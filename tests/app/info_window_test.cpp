@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/notices.h"
+#include "app/wait_until.h"
 #include "support/log_capture.h"
 
 namespace vorna {
@@ -115,7 +116,7 @@ TEST(InfoWindow, LayoutTextsAndInitialState) {
     const QRect bar = info.progress()->geometry();
     EXPECT_GT(bar.left(), check.right());
     EXPECT_LT(bar.right(), copy.left());
-    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+    EXPECT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
 }
 
 TEST(InfoWindow, WideReportScrollsSideways) {
@@ -128,7 +129,8 @@ TEST(InfoWindow, WideReportScrollsSideways) {
     }
     info.setReport(report);
     EXPECT_EQ(info.report(), report);
-    QTRY_VERIFY_WITH_TIMEOUT(info.scrollArea()->horizontalScrollBar()->maximum() > 0, 5000);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return info.scrollArea()->horizontalScrollBar()->maximum() > 0; }));
     EXPECT_GT(info.scrollArea()->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(info.infoL()->text(), report);  // not cut or wrapped
 }
@@ -183,7 +185,7 @@ TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
     EXPECT_FALSE(info.progress()->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
     EXPECT_EQ(record.snapshot(), (std::vector<std::string>{"chkPlanet", "checkUpdateApp"}));
     EXPECT_EQ(noticeTexts(&info), QStringList{"已是最新版."});
     EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
@@ -195,8 +197,9 @@ TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(record.restarts.load(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(&info), QStringList{"已更新,3s后重启!!!"}, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return record.restarts.load() == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return noticeTexts(&info) == QStringList{"已更新,3s后重启!!!"}; }));
     EXPECT_EQ(record.snapshot(),
               (std::vector<std::string>{"chkPlanet", "checkUpdateApp", "appRestart"}));
     EXPECT_EQ(record.restartPath, "/opt/vorna/vorna");
@@ -246,14 +249,14 @@ TEST(InfoWindow, SecondTapRunsASecondCheckAndTheBarStaysUntilBothEnd) {
     QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
     EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
     QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(gate.enteredCount(), 2, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.enteredCount() == 2; }));
 
     gate.release();
-    QTRY_COMPARE_WITH_TIMEOUT(noticeTexts(&info).size(), 1, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return noticeTexts(&info).size() == 1; }));
     EXPECT_FALSE(info.progress()->isHidden());
 
     gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(info.progress()->isHidden(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
     EXPECT_EQ(checks.load(), 2);
 }
 

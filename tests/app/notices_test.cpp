@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/wait_until.h"
+
 namespace vorna {
 namespace {
 
@@ -82,7 +84,7 @@ TEST_F(NoticesTest, ShowsBoldTextAtItsCornerInTheImportanceColour) {
             EXPECT_GE(label->width(), label->sizeHint().width());
             // Close it the user's way before the next case.
             QTest::mouseClick(button_, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), 5000);
+            ASSERT_TRUE(test::waitUntil([&] { return notices().isEmpty(); }));
         }
     }
     EXPECT_NE(noticeErrorColour(), window_->palette().color(QPalette::WindowText));
@@ -93,13 +95,13 @@ TEST_F(NoticesTest, HidesItselfAfterItsTime) {
     clock.start();
     showPupWin(window_.get(), "gone in a second", Importance::Standard);
     ASSERT_EQ(visibleNotices().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return notices().isEmpty(); }));
     EXPECT_GE(clock.elapsed(), 950);
 
     clock.restart();
     showPupWinIfo(window_.get(), "gone in two seconds", Importance::Standard, 2);
     ASSERT_EQ(visibleNotices().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return notices().isEmpty(); }));
     EXPECT_GE(clock.elapsed(), 1900);
 }
 
@@ -109,7 +111,7 @@ TEST_F(NoticesTest, SeveralAtOnceAreIndependent) {
     showPupWin(window_.get(), "short too", Importance::Standard);
     ASSERT_EQ(visibleNotices().size(), 3);
     // The two short ones lie over each other and leave at their own time; the long one stays.
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return notices().size() == 1; }));
     ASSERT_EQ(visibleNotices().size(), 1);
     EXPECT_EQ(labelOf(visibleNotices().front())->text(), "long");
 }
@@ -123,7 +125,7 @@ TEST_F(NoticesTest, AClickAnywhereClosesThemAndIsNotPassedOn) {
         ASSERT_EQ(visibleNotices().size(), 2);
         QTest::mouseClick(button_, mouseButton, {}, QPoint(600, 100));
         EXPECT_TRUE(visibleNotices().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return notices().isEmpty(); }));
     }
     EXPECT_EQ(clicked.count(), 0);
     // With no notice left the same click reaches the button again.
@@ -146,7 +148,7 @@ TEST_F(NoticesTest, CanBeShownFromAnyThread) {
     std::thread worker(
         [this] { showPupWinIfo(window_.get(), "from a worker", Importance::Standard, 30); });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(visibleNotices().size(), 1, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleNotices().size() == 1; }));
     EXPECT_EQ(labelOf(visibleNotices().front())->text(), "from a worker");
 }
 
@@ -158,7 +160,8 @@ TEST_F(NoticesTest, NoticeOnAWindowNotYetShownAppearsWithItAndStillLeavesOnTime)
     auto found = later.findChildren<QFrame*>(kNoticeObjectName);
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found.front()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(later.findChildren<QFrame*>(kNoticeObjectName).isEmpty(), 10000);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return later.findChildren<QFrame*>(kNoticeObjectName).isEmpty(); }));
 }
 
 }  // namespace

@@ -15,25 +15,13 @@
 #include "app/main_window.h"
 #include "app/network_control_window.h"
 #include "app/refresh_loop.h"
+#include "app/wait_until.h"
 #include "core/service/records.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 
 namespace vorna::test {
-
-// Runs the event loop until done() holds; false when the deadline passed first. (Qt Test's
-// QTRY macros report to Qt Test, not to gtest: a failure there would pass unnoticed.)
-template <class Done>
-bool waitUntil(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // A directory under the system's temporary folder, removed with the object.
 class TempDir {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/info_window.h"
+#include "app/wait_until.h"
 #include "support/log_capture.h"
 
 namespace vorna {
@@ -43,7 +44,7 @@ class ShortcutTest : public testing::Test {
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
         focus->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), focus, 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == focus; }));
         QTest::keyClick(focus, key, modifiers);
     }
 

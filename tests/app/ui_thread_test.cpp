@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/wait_until.h"
+
 namespace vorna {
 namespace {
 
@@ -22,8 +24,9 @@ TEST(UiThread, PostsFromAnotherThreadRunInOrderOnTheGuiThread) {
         }
     });
     poster.join();
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t{100}, 5000);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 100; }));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
     EXPECT_TRUE(allOnGui);
 }
 
