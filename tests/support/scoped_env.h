@@ -1,6 +1,9 @@
 #pragma once
-// Sets or clears environment variables for the life of the object and puts the previous
-// values back afterwards. Use from the test's main thread before starting work that reads them.
+// Process-wide settings changed for the life of an object and put back afterwards: environment
+// variables and the file-creation mask. Use from the test's main thread
+// before starting work that reads them.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -41,6 +44,18 @@ class ScopedEnv {
         saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The mask that takes permission bits away from every file and directory the process creates.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
 };
 
 }  // namespace vorna::test

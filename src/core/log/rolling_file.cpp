@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/directories.h"
 #include "core/log/backup_names.h"
 #include "core/log/gzip_file.h"
 
@@ -95,7 +96,7 @@ Outcome RollingFile::openNew() {
     std::error_code ec;
     const fs::path directory = options_.path.parent_path();
     if (!directory.empty()) {
-        fs::create_directories(directory, ec);
+        ec = createDirectories(directory, fs::perms(0755));
         if (ec) {
             return fail("can't make directories for new logfile: " + directory.string() + ": " +
                         ec.message());

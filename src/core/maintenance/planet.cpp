@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/directories.h"
 #include "core/http/http_client.h"
 #include "core/log/logger.h"
 #include "core/maintenance/download_addresses.h"
@@ -42,9 +43,8 @@ void restart(const ServiceRestart& restartService) {
 
 Outcome dlPlanet(std::string_view url) {
     const fs::path home = platform::serviceHomeDir();
-    std::error_code created;
-    fs::create_directories(home, created);
-    if (created) {
+    // A missing home directory (and its parents) is made with 0755.
+    if (const std::error_code created = createDirectories(home, fs::perms(0755)); created) {
         const Error error("mkdir " + home.string() + ": " + created.message());
         LogError(error);
         return std::unexpected(error);

@@ -12,6 +12,7 @@
 #include "core/log/backup_names.h"
 #include "core/log/housekeeper.h"
 #include "log_test_support.h"
+#include "support/scoped_env.h"
 
 namespace vorna {
 namespace {
@@ -90,6 +91,26 @@ TEST_F(RollingFileTest, FirstLineCreatesTheDirectoryAndTheFile) {
     EXPECT_EQ(readFile(logFile()), "one\ntwo\n");
     EXPECT_EQ(permissionsOf(logFile()), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_THAT(namesIn(logFile().parent_path()), testing::ElementsAre("log.log"));
+}
+
+TEST_F(RollingFileTest, MissingDirectoriesAreMadeWith0755LessTheUmask) {
+    const struct {
+        mode_t umask;
+        fs::perms want;
+    } cases[] = {{022, fs::perms(0755)}, {002, fs::perms(0755)}, {077, fs::perms(0700)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        const fs::path top = dir.path() / ("var" + std::to_string(c.umask));
+        test::ScopedUmask mask(c.umask);
+        RollingFileOptions o = options(1000);
+        o.path = top / "logs" / "log.log";
+        RollingFile file(o);
+        ASSERT_TRUE(file.write("one\n").has_value());
+        file.waitForHousekeeping();
+        EXPECT_EQ(permissionsOf(top), c.want);
+        EXPECT_EQ(permissionsOf(top / "logs"), c.want);
+        EXPECT_EQ(readFile(o.path), "one\n");
+    }
 }
 
 TEST_F(RollingFileTest, AnExistingFileIsAppendedToAndCountsTowardsTheLimit) {

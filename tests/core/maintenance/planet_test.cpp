@@ -106,10 +106,17 @@ TEST_F(PlanetCheck, MissingPlanetIsInstalledWithoutComparison) {
 TEST_F(PlanetCheck, MissingHomeDirectoryIsCreated) {
     fs::remove_all(dir / "ZeroTier");
     server.serve("/planet", publishedContent);
-    check();
+    {
+        // Made with 0755 even where the umask would let the group write.
+        test::ScopedUmask groupWritable(002);
+        check();
+    }
 
     EXPECT_EQ(test::readFile(planet), publishedContent);
     EXPECT_EQ(restarts, 1);
+    for (const fs::path& made : {dir / "ZeroTier", home}) {
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::mask, fs::perms(0755)) << made;
+    }
 }
 
 TEST_F(PlanetCheck, EveryKindOfFailedDownloadChangesNothing) {
