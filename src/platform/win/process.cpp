@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -323,13 +324,45 @@ Outcome startDetached(const std::filesystem::path& program,
                       const std::filesystem::path& workingDirectory) {
     std::wstring commandLine;
     appendQuoted(commandLine, program.native());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+
+    // The new process shares our standard input, output and error: inheritable copies of
+    // those three handles are given to it, and no other handle of ours reaches it. A program
+    // without them (no console, nothing redirected) passes none.
+    const DWORD standardIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    Handle copies[3];
+    HANDLE inherited[3] = {};
+    size_t inheritedCount = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const HANDLE standard = ::GetStdHandle(standardIds[i]);
+        if (standard == nullptr || standard == INVALID_HANDLE_VALUE)
+            continue;
+        if (::DuplicateHandle(::GetCurrentProcess(), standard, ::GetCurrentProcess(),
+                              copies[i].put(), 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+            inherited[inheritedCount++] = copies[i].get();
+        }
+    }
+    std::optional<AttributeList> attributes;
+    if (inheritedCount > 0)
+        attributes.emplace(inherited, inheritedCount);
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    // Its own process group, so a Ctrl+C meant for us does not reach it.
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP;
+    BOOL inheritHandles = FALSE;
+    if (attributes && attributes->get() != nullptr) {
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = copies[0].get();
+        startup.StartupInfo.hStdOutput = copies[1].get();
+        startup.StartupInfo.hStdError = copies[2].get();
+        startup.lpAttributeList = attributes->get();
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        inheritHandles = TRUE;
+    }
     PROCESS_INFORMATION process{};
-    // Its own process group, so a Ctrl+C meant for us does not reach it; no handles shared.
-    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP;
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
-                          nullptr, workingDirectory.c_str(), &startup, &process)) {
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles,
+                          flags, nullptr, workingDirectory.c_str(), &startup.StartupInfo,
+                          &process)) {
         return fail("start " + pathText(program) + " in " + pathText(workingDirectory) + ": " +
                     systemErrorText(::GetLastError()));
     }
