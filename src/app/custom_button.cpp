@@ -7,8 +7,15 @@
 
 namespace vorna {
 
+namespace {
+// Network names come from the service: shown as they are, never as a mnemonic.
+QString shownText(const std::string& text) {
+    return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
+}
+}  // namespace
+
 CustomButton::CustomButton(const std::string& text, std::optional<SZtNetwok> net, QWidget* parent)
-    : QPushButton(QString::fromStdString(text), parent), Net(std::move(net)) {}
+    : QPushButton(shownText(text), parent), Net(std::move(net)), text_(text) {}
 
 void CustomButton::setTapAction(std::function<void()> action) {
     if (tap_)
@@ -16,10 +23,6 @@ void CustomButton::setTapAction(std::function<void()> action) {
     tap_ = {};
     if (action)
         tap_ = connect(this, &QPushButton::clicked, this, std::move(action));
-}
-
-std::string CustomButton::textUtf8() const {
-    return text().toStdString();
 }
 
 CustomButton* ButtonNet(const std::string& text, std::function<void()> tapped,

@@ -23,11 +23,14 @@ class CustomButton : public QPushButton {
     // Replaces the tap action (none: a tap does nothing).
     void setTapAction(std::function<void()> action);
 
-    std::string textUtf8() const;
+    // The text exactly as given, byte for byte. (QPushButton::text() holds it with every "&"
+    // doubled: a single "&" would be taken for a mnemonic, hidden and bound to Alt+key.)
+    const std::string& textUtf8() const { return text_; }
 
     std::optional<SZtNetwok> Net;
 
   private:
+    std::string text_;
     QMetaObject::Connection tap_;
 };
 

@@ -85,6 +85,21 @@ TEST(ButtonNet, CarriesItsTextTapAndOwnCopyOfTheRecord) {
     EXPECT_FALSE(saved->Net.has_value());
 }
 
+TEST(ButtonNet, ShowsAServiceNameAsItIsAndKeepsItsBytes) {
+    // "&" would otherwise vanish from the face and bind Alt+D to the button; a byte that is not
+    // UTF-8 must still be found by the id search and the saved view's split.
+    const std::string text = "8056c2e21c000001 \xE2\x88\x9A R&D \xFF lab";
+    std::unique_ptr<QWidget> box(makeButtonList());
+    CustomButton* button = ButtonNet(text, nullptr, std::nullopt);
+    appendButton(box.get(), button);
+    EXPECT_EQ(button->textUtf8(), text);
+    EXPECT_TRUE(button->shortcut().isEmpty());
+    EXPECT_EQ(button->text(),
+              QString::fromStdString("8056c2e21c000001 \xE2\x88\x9A R&&D \xFF lab"));
+    removeButtonByNameContains(box.get(), "R&D \xFF");
+    EXPECT_TRUE(texts(box.get()).empty());
+}
+
 TEST(ButtonTexts, PadNamesToTwelveColumns) {
     SZtNetwok lab;
     lab.Id = "8056c2e21c000001";
