@@ -54,6 +54,7 @@ void MainWindow::createJoinWidgets() {
     label_log = new QLabel("log:");
     label_log->setObjectName("label_log");
     label_log->setWordWrap(false);
+    label_log->setTextFormat(Qt::PlainText);
     label_log->setContentsMargins(6, 2, 6, 2);
     label_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

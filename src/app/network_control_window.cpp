@@ -27,6 +27,8 @@ QLabel* detailLabel(const char* objectName) {
     auto* label = new QLabel;
     label->setObjectName(objectName);
     label->setWordWrap(false);
+    // The values come from the service: shown as text, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -52,6 +52,7 @@ TEST_F(MainWindowTest, HasItsTitleFixedSizeAndContentInOrder) {
     EXPECT_EQ(w_->btn_joinNetwork->text(), "加入网络");
     EXPECT_EQ(w_->oneServer_btn_status->text(), " Server[未知] ");
     EXPECT_EQ(w_->label_log->text(), "log:");
+    EXPECT_EQ(w_->label_log->textFormat(), Qt::PlainText);
     EXPECT_EQ(w_->fullScroll->widget(), w_->fullContainer);
 
     auto* column = w_->fullContainer->layout();
@@ -131,6 +132,7 @@ TEST_P(JoinRefused, ShowsTheErrorNoticeAndSendsNothing) {
               std::vector<std::string>{std::string("ERROR\t") + GetParam().logged});
     EXPECT_EQ(service_.requestCount(), 0u);
     EXPECT_EQ(w_->label_log->text(), "log:");
+    EXPECT_EQ(w_->label_log->textFormat(), Qt::PlainText);
     EXPECT_EQ(ztCtrlInfo.curNwid(), "");
 }
 

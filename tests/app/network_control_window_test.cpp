@@ -72,6 +72,12 @@ TEST_F(ControlWindowTest, ConnectedViewShowsTheButtonsRecordWithoutSendingAChang
     EXPECT_EQ(ctrl_->networkWS_Label_Device->text(), "MAC\t: 02:04:60:8f:6b:b5");
     EXPECT_EQ(ctrl_->networkWS_Label_Type->text(), "类型\t: PRIVATE");
     EXPECT_EQ(ctrl_->networkWS_Label_Status->text(), "状态\t: OK");
+    // Values from the service are never taken for markup.
+    for (QLabel* label : {ctrl_->networkWS_Label_Network, ctrl_->networkWS_Label_Ethernet,
+                          ctrl_->networkWS_Label_Device, ctrl_->networkWS_Label_Type,
+                          ctrl_->networkWS_Label_Status}) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
     for (QCheckBox* box : {ctrl_->check_Allow_Managed, ctrl_->check_Allow_Global_IPs,
                            ctrl_->check_Allow_Default_Router, ctrl_->check_Allow_DNS_Config}) {
         EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
