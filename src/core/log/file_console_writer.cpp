@@ -23,8 +23,7 @@ void FileConsoleWriter::writeLine(std::string_view line) {
     if (!complete || !flushed) {
         const int code = errno;
         std::clearerr(console_);
-        reportWriteError(Error("write to standard output: " +
-                               std::error_code(code, std::generic_category()).message()));
+        reportWriteError(Error("write to standard output: " + errnoText(code)));
     }
 }
 

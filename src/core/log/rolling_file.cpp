@@ -16,11 +16,6 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 namespace {
-// The system's reason for a failed stream operation, when it left one.
-std::string causeOf(int code, const char* otherwise) {
-    return code != 0 ? std::error_code(code, std::generic_category()).message() : otherwise;
-}
-
 // The log file stays where it was first meant to be, whatever the working directory does later.
 RollingFileOptions anchored(RollingFileOptions options) {
     std::error_code ec;
@@ -65,7 +60,7 @@ Outcome RollingFile::write(std::string_view line) {
     file_->write(line.data(), static_cast<std::streamsize>(line.size()));
     file_->flush();
     if (!*file_) {
-        const std::string cause = causeOf(errno, "the file refused the line");
+        const std::string cause = errnoText(errno, "the file refused the line");
         file_->clear();
         return fail("write " + options_.path.string() + ": " + cause);
     }
@@ -115,7 +110,7 @@ Outcome RollingFile::openNew() {
     auto file = std::make_unique<std::ofstream>(options_.path, std::ios::binary | std::ios::trunc);
     if (!*file) {
         return fail("can't open new logfile: open " + options_.path.string() + ": " +
-                    causeOf(errno, "cannot create the file"));
+                    errnoText(errno, "cannot create the file"));
     }
     fs::permissions(options_.path, permissions, ec);
     file_ = std::move(file);

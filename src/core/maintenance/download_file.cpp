@@ -5,12 +5,6 @@
 
 namespace vorna {
 
-namespace {
-std::string errnoText() {
-    return errno != 0 ? std::generic_category().message(errno) : std::string("I/O error");
-}
-}  // namespace
-
 Outcome DownloadFile::open() {
     if (out_.is_open())
         out_.close();
@@ -18,7 +12,7 @@ Outcome DownloadFile::open() {
     errno = 0;
     out_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!out_.is_open())
-        return fail("open " + path_.string() + ": " + errnoText());
+        return fail("open " + path_.string() + ": " + errnoText(errno));
     return {};
 }
 
@@ -28,7 +22,7 @@ Outcome DownloadFile::write(std::string_view piece) {
     errno = 0;
     out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     if (!out_)
-        return fail("write " + path_.string() + ": " + errnoText());
+        return fail("write " + path_.string() + ": " + errnoText(errno));
     size_ += piece.size();
     return {};
 }
@@ -41,7 +35,7 @@ Outcome DownloadFile::close() {
     const bool flushed = static_cast<bool>(out_);
     out_.close();
     if (!flushed || !out_)
-        return fail("write " + path_.string() + ": " + errnoText());
+        return fail("write " + path_.string() + ": " + errnoText(errno));
     return {};
 }
 

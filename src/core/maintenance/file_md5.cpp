@@ -29,10 +29,6 @@ std::string lowerHex(const unsigned char* bytes, size_t size) {
     return text;
 }
 
-std::string errnoText() {
-    return std::generic_category().message(errno);
-}
-
 }  // namespace
 
 Result<std::string> getFileMD5(const std::filesystem::path& path) {
@@ -51,7 +47,7 @@ Result<std::string> getFileMD5(const std::filesystem::path& path) {
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) {
-        const Error error("open " + pathText + ": " + errnoText());
+        const Error error("open " + pathText + ": " + errnoText(errno));
         LogError("open Failed:", pathText, error);
         return std::unexpected(error);
     }
@@ -72,7 +68,7 @@ Result<std::string> getFileMD5(const std::filesystem::path& path) {
         if (file.eof())
             break;
         if (!file) {
-            const Error error("read " + pathText + ": " + errnoText());
+            const Error error("read " + pathText + ": " + errnoText(errno));
             LogError(error);
             return std::unexpected(error);
         }

@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string systemText(int code) {
-    return std::generic_category().message(code);
-}
-
 // A name beside target that no other writer (another instance of the program) will pick.
 fs::path temporaryBeside(const fs::path& target) {
     uint64_t seed =
@@ -66,16 +62,14 @@ Outcome replaceFileContent(const fs::path& target, std::string_view content,
         std::ofstream out(temporary, std::ios::binary | std::ios::out | std::ios::noreplace);
         if (!out) {
             const int code = errno;
-            return fail("create " + temporary.string() + ": " +
-                        (code != 0 ? systemText(code) : std::string("cannot open")));
+            return fail("create " + temporary.string() + ": " + errnoText(code, "cannot open"));
         }
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.flush();
         out.close();
         if (out.fail()) {
             const int code = errno;
-            return discard("write " + temporary.string() + ": " +
-                           (code != 0 ? systemText(code) : std::string("write failed")));
+            return discard("write " + temporary.string() + ": " + errnoText(code, "write failed"));
         }
     }
     fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);

@@ -47,7 +47,7 @@ bool readColumns(std::string_view text, uint64_t (&columns)[columnsPerLine]) {
 }
 
 std::string systemError(const char* call, const std::filesystem::path& path, int code) {
-    return std::string(call) + " " + path.string() + ": " + std::generic_category().message(code);
+    return std::string(call) + " " + path.string() + ": " + errnoText(code);
 }
 }  // namespace
 

@@ -17,13 +17,6 @@ namespace vorna::platform::posix {
 
 namespace {
 
-std::string systemText(int code) {
-    char buffer[256];
-    // The GNU strerror_r may return a static text instead of filling the buffer.
-    const char* text = strerror_r(code, buffer, sizeof buffer);
-    return text == nullptr ? std::string("error ") + std::to_string(code) : std::string(text);
-}
-
 bool isExecutableFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -148,7 +141,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     // our write end open (our read would then wait for that child too).
     int pipeEnds[2] = {-1, -1};
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        run.failure = Error("start " + program + ": pipe: " + systemText(errno));
+        run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
         return run;
     }
     int readEnd = pipeEnds[0];
@@ -164,7 +157,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     closeQuietly(writeEnd);
     if (rc != 0) {
         closeQuietly(readEnd);
-        run.failure = Error("start " + program + ": " + systemText(rc));
+        run.failure = Error("start " + program + ": " + errnoText(rc));
         return run;
     }
 
@@ -185,7 +178,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited < 0) {
-        run.failure = Error("wait for " + program + ": " + systemText(errno));
+        run.failure = Error("wait for " + program + ": " + errnoText(errno));
     } else if (WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -15,12 +15,6 @@ namespace vorna::platform {
 
 namespace {
 
-std::string systemText(int code) {
-    char buffer[256];
-    const char* text = strerror_r(code, buffer, sizeof buffer);
-    return text == nullptr ? std::string("error ") + std::to_string(code) : std::string(text);
-}
-
 void writeAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -63,7 +57,7 @@ Result<std::filesystem::path> executablePath() {
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
-            return fail("readlink /proc/self/exe: " + systemText(errno));
+            return fail("readlink /proc/self/exe: " + errnoText(errno));
         if (static_cast<size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<size_t>(length));
             return std::filesystem::path(buffer);
@@ -84,14 +78,14 @@ Outcome startDetached(const std::filesystem::path& program,
 
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        return fail("start " + programText + ": pipe: " + systemText(errno));
+        return fail("start " + programText + ": pipe: " + errnoText(errno));
     }
     const pid_t middle = ::fork();
     if (middle < 0) {
         const int code = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return fail("start " + programText + ": fork: " + systemText(code));
+        return fail("start " + programText + ": fork: " + errnoText(code));
     }
     if (middle == 0) {
         // The middle child leaves our session and exits at once, so the program is adopted
@@ -145,12 +139,12 @@ Outcome startDetached(const std::filesystem::path& program,
     std::string text = "start " + programText + ": " + stage;
     if (failure.stage == 2)
         text += " " + directoryText;
-    return fail(text + ": " + systemText(failure.code));
+    return fail(text + ": " + errnoText(failure.code));
 }
 
 Outcome replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        return fail("rename " + from.string() + " to " + to.string() + ": " + systemText(errno));
+        return fail("rename " + from.string() + " to " + to.string() + ": " + errnoText(errno));
     }
     return {};
 }
