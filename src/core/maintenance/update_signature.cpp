@@ -3,12 +3,10 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <vector>
+
+#include "core/whole_file.h"
 
 namespace vorna {
 
@@ -47,26 +45,6 @@ std::optional<std::array<unsigned char, publicKeySize>> parseKey(std::string_vie
     return key;
 }
 
-Result<std::vector<unsigned char>> readWhole(const std::filesystem::path& file) {
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        return fail("open " + file.string() + ": " + std::generic_category().message(errno));
-    }
-    std::vector<unsigned char> content;
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        in.read(buffer.data(), buffer.size());
-        const std::streamsize got = in.gcount();
-        content.insert(content.end(), buffer.data(), buffer.data() + got);
-        if (in.eof())
-            break;
-        if (!in)
-            return fail("read " + file.string() + ": " + std::generic_category().message(errno));
-    }
-    return content;
-}
-
 }  // namespace
 
 Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_view signature,
@@ -78,7 +56,7 @@ Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_vie
         return fail("the signature has " + std::to_string(signature.size()) + " bytes, not " +
                     std::to_string(updateSignatureSize));
     }
-    const auto content = readWhole(file);
+    const auto content = readWholeFile(file);
     if (!content)
         return std::unexpected(content.error());
 
@@ -91,9 +69,9 @@ Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_vie
         EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return fail("the signature check cannot be set up");
     }
-    const int verified =
-        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                         signature.size(), content->data(), content->size());
+    const int verified = EVP_DigestVerify(
+        context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+        reinterpret_cast<const unsigned char*>(content->data()), content->size());
     if (verified != 1)
         return fail("the signature does not match " + file.string());
     return {};

@@ -1,8 +1,6 @@
 #include "core/service/config_loading.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "core/json/json_parse.h"
@@ -11,6 +9,7 @@
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
+#include "core/whole_file.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -18,30 +17,6 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The system's reason for a failed stream operation, when it left one.
-std::string causeOf(int code, const char* otherwise) {
-    return code != 0 ? std::error_code(code, std::generic_category()).message() : otherwise;
-}
-
-// The whole content of a file, byte for byte. Texts name the file, never its content.
-Result<std::string> readWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return fail("read " + path.string() + ": is a directory");
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("open " + path.string() + ": " + causeOf(errno, "cannot open the file"));
-    std::string content;
-    char buffer[16 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        content.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad())
-        return fail("read " + path.string() + ": " + causeOf(errno, "read error"));
-    return content;
-}
 
 Outcome loggedFailure(Error error) {
     LogError(error);

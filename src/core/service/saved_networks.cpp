@@ -1,9 +1,7 @@
 #include "core/service/saved_networks.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "core/json/json_parse.h"
@@ -12,6 +10,7 @@
 #include "core/service/context.h"
 #include "core/service/file_replace.h"
 #include "core/service/records_json.h"
+#include "core/whole_file.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -23,16 +22,6 @@ namespace {
 // Leave (a worker) and forget (the UI thread) may update the file at the same time; each
 // read-change-write runs whole before the next begins.
 std::mutex savedFileLock;
-
-Result<std::string> readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in)
-        content << in.rdbuf();
-    if (!in || in.bad())
-        return fail("read " + path.string() + ": cannot read the file");
-    return content.str();
-}
 
 // The entry "Add" stores: the network's current record, or an empty object when the service
 // does not list the network.
@@ -68,7 +57,7 @@ Outcome ztUpdateJson(std::string_view fileName, std::string_view nwid, std::stri
         return logged(fail("stat " + path.string() + ": " +
                            (error ? error.message() : std::string("no such file or directory"))));
     }
-    auto content = readWhole(path);
+    auto content = readWholeFile(path);
     if (!content)
         return logged(std::unexpected(content.error()));
     auto saved = parseWholeJson(*content);
