@@ -1,14 +1,13 @@
 #include "core/service/config_loading.h"
 
 #include <cstdio>
-#include <system_error>
 
-#include "core/json/json_parse.h"
 #include "core/json/record_codec.h"
 #include "core/log/logger.h"
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
+#include "core/service/saved_networks_file.h"
 #include "core/whole_file.h"
 #include "platform/platform.h"
 
@@ -59,26 +58,11 @@ ConfigLoadResult ztLoadCfg() {
 }
 
 Outcome ztLoadJson(std::string_view fileName) {
-    const fs::path path = platform::savedNetworksPath(fileName);
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (!fs::exists(status)) {
-        return loggedFailure(Error("stat " + path.string() + ": " +
-                                   (ec ? ec.message() : std::string("no such file or directory"))));
-    }
-    auto content = readWholeFile(path);
-    if (!content)
-        return loggedFailure(content.error());
-    auto saved = parseWholeJson(*content);
+    auto saved = readSavedNetworksFile(platform::savedNetworksPath(fileName));
     if (!saved)
         return loggedFailure(saved.error());
     if (saved->is_null())
         return {};  // a file holding null has no entries
-    if (!saved->is_object()) {
-        return loggedFailure(Error(std::string("json: the saved networks are ") +
-                                   (saved->is_array() ? "a list" : jsonKindName(*saved)) +
-                                   ", not an object"));
-    }
     for (const auto& [key, value] : saved->items()) {
         printLine(key);
         SZtSave entry;

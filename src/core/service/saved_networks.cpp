@@ -4,12 +4,12 @@
 #include <mutex>
 #include <string>
 
-#include "core/json/json_parse.h"
 #include "core/json/written_form.h"
 #include "core/log/logger.h"
 #include "core/service/context.h"
 #include "core/service/file_replace.h"
 #include "core/service/records_json.h"
+#include "core/service/saved_networks_file.h"
 #include "core/whole_file.h"
 #include "platform/platform.h"
 
@@ -51,22 +51,9 @@ Outcome ztUpdateJson(std::string_view fileName, std::string_view nwid, std::stri
     std::lock_guard guard(savedFileLock);
     const fs::path path = platform::savedNetworksPath(fileName);
 
-    // The file is only ever changed, never created.
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        return logged(fail("stat " + path.string() + ": " +
-                           (error ? error.message() : std::string("no such file or directory"))));
-    }
-    auto content = readWholeFile(path);
-    if (!content)
-        return logged(std::unexpected(content.error()));
-    auto saved = parseWholeJson(*content);
+    auto saved = readSavedNetworksFile(path);
     if (!saved)
         return logged(std::unexpected(saved.error()));
-    if (!saved->is_object() && !saved->is_null()) {
-        return logged(fail(std::string("json: the saved networks are ") + jsonKindName(*saved) +
-                           ", not an object"));
-    }
 
     const std::string key(nwid);
     if (operation == "Add") {

@@ -1,0 +1,36 @@
+#include "core/service/saved_networks_file.h"
+
+#include <string>
+#include <system_error>
+
+#include "core/json/json_parse.h"
+#include "core/whole_file.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+Result<nlohmann::json> readSavedNetworksFile(const fs::path& path) {
+    // The program never creates this file: a missing one is an error, not an empty list.
+    std::error_code ec;
+    if (!fs::exists(fs::status(path, ec))) {
+        return fail("stat " + path.string() + ": " +
+                    (ec ? ec.message() : std::string("no such file or directory")));
+    }
+    auto content = readWholeFile(path);
+    if (!content)
+        return std::unexpected(content.error());
+    auto saved = parseWholeJson(*content);
+    if (!saved)
+        return std::unexpected(saved.error());
+    if (!saved->is_object() && !saved->is_null()) {
+        const std::string kind = jsonKindName(*saved);
+        return fail(
+            "json: the saved networks are " +
+            (saved->is_array() || saved->is_boolean() || saved->is_number() ? "a " + kind : kind) +
+            ", not an object");
+    }
+    return std::move(*saved);
+}
+
+}  // namespace vorna
