@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/traffic/net_io_stat.h"
 
 namespace vorna::platform {
 
@@ -43,21 +44,8 @@ CommandResult runProgram(std::string_view program, std::string_view arg1, std::s
 CommandResult serviceControl(std::string_view verb);
 CommandResult serviceQuery();
 
-// Cumulative counters of one network adapter.
-struct AdapterCounters {
-    std::string name;
-    uint64_t bytesSent = 0;
-    uint64_t bytesRecv = 0;
-    uint64_t packetsSent = 0;
-    uint64_t packetsRecv = 0;
-    uint64_t errorsIn = 0;
-    uint64_t errorsOut = 0;
-    uint64_t dropsIn = 0;
-    uint64_t dropsOut = 0;
-};
-
 // One record per adapter; fails as a whole, with "<call>: <system description>".
-Result<std::vector<AdapterCounters>> readAdapterCounters();
+Result<std::vector<SNetIOStat>> readAdapterCounters();
 
 // The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
 // Windows, the interface the service names in portDeviceName on Linux.

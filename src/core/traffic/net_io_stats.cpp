@@ -16,28 +16,9 @@ using StatMap = std::map<std::string, SNetIOStat, std::less<>>;
 std::mutex trafficLock;
 std::unique_ptr<StatMap> netIOStats;
 
-SNetIOStat toStat(platform::AdapterCounters&& counters) {
-    SNetIOStat stat;
-    stat.Name = std::move(counters.name);
-    stat.BytesSent = counters.bytesSent;
-    stat.BytesRecv = counters.bytesRecv;
-    stat.PacketsSent = counters.packetsSent;
-    stat.PacketsRecv = counters.packetsRecv;
-    stat.ErrorsIn = counters.errorsIn;
-    stat.ErrorsOut = counters.errorsOut;
-    stat.DropsIn = counters.dropsIn;
-    stat.DropsOut = counters.dropsOut;
-    return stat;
-}
-
-void store(std::vector<platform::AdapterCounters>&& sample) {
-    std::vector<SNetIOStat> stats;
-    stats.reserve(sample.size());
-    for (platform::AdapterCounters& counters : sample) {
-        stats.push_back(toStat(std::move(counters)));
-    }
+void store(std::vector<SNetIOStat>&& sample) {
     std::lock_guard guard(trafficLock);
-    for (SNetIOStat& stat : stats) {
+    for (SNetIOStat& stat : sample) {
         // In the order received: a later record of the same name wins.
         std::string name = stat.Name;
         (*netIOStats)[std::move(name)] = std::move(stat);
@@ -63,7 +44,7 @@ void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream&
     }
     fresh.reset();  // the previous map, if any, freed outside the lock
     while (!stop.stop_requested()) {
-        Result<std::vector<platform::AdapterCounters>> sample = query();
+        Result<std::vector<SNetIOStat>> sample = query();
         if (!sample) {
             console << "Error: " << sample.error().text << "\n" << std::flush;
             return;

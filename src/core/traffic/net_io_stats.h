@@ -11,21 +11,10 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/traffic/net_io_stat.h"
 #include "platform/platform.h"
 
 namespace vorna {
-
-struct SNetIOStat {
-    std::string Name;
-    uint64_t BytesSent = 0;
-    uint64_t BytesRecv = 0;
-    uint64_t PacketsSent = 0;
-    uint64_t PacketsRecv = 0;
-    uint64_t ErrorsIn = 0;
-    uint64_t ErrorsOut = 0;
-    uint64_t DropsIn = 0;
-    uint64_t DropsOut = 0;
-};
 
 // Samples at once and then every second until stopped or until a query fails (then prints
 // "Error: <text>" on standard output and returns for good). Run it on its own std::jthread.
@@ -33,7 +22,7 @@ void startNetUtil(std::stop_token stop);
 
 // The same loop with the system query, the console and the pause between samples supplied
 // by the caller (tests).
-using AdapterQuery = std::function<Result<std::vector<platform::AdapterCounters>>()>;
+using AdapterQuery = std::function<Result<std::vector<SNetIOStat>>()>;
 void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream& console,
                   std::chrono::nanoseconds interval = std::chrono::seconds(1));
 

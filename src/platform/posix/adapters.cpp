@@ -51,8 +51,8 @@ std::string systemError(const char* call, const std::filesystem::path& path, int
 }
 }  // namespace
 
-Result<std::vector<AdapterCounters>> parseProcNetDev(std::string_view text) {
-    std::vector<AdapterCounters> adapters;
+Result<std::vector<SNetIOStat>> parseProcNetDev(std::string_view text) {
+    std::vector<SNetIOStat> adapters;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -69,22 +69,22 @@ Result<std::vector<AdapterCounters>> parseProcNetDev(std::string_view text) {
             return std::unexpected(
                 Error("/proc/net/dev: unreadable line \"" + std::string(trim(line)) + "\""));
         }
-        AdapterCounters counters;
-        counters.name = std::string(name);
-        counters.bytesRecv = columns[0];
-        counters.packetsRecv = columns[1];
-        counters.errorsIn = columns[2];
-        counters.dropsIn = columns[3];
-        counters.bytesSent = columns[receiveColumns + 0];
-        counters.packetsSent = columns[receiveColumns + 1];
-        counters.errorsOut = columns[receiveColumns + 2];
-        counters.dropsOut = columns[receiveColumns + 3];
+        SNetIOStat counters;
+        counters.Name = std::string(name);
+        counters.BytesRecv = columns[0];
+        counters.PacketsRecv = columns[1];
+        counters.ErrorsIn = columns[2];
+        counters.DropsIn = columns[3];
+        counters.BytesSent = columns[receiveColumns + 0];
+        counters.PacketsSent = columns[receiveColumns + 1];
+        counters.ErrorsOut = columns[receiveColumns + 2];
+        counters.DropsOut = columns[receiveColumns + 3];
         adapters.push_back(std::move(counters));
     }
     return adapters;
 }
 
-Result<std::vector<AdapterCounters>> readProcNetDev(const std::filesystem::path& path) {
+Result<std::vector<SNetIOStat>> readProcNetDev(const std::filesystem::path& path) {
     // The kernel makes the table as it is read: read until the end, not by its reported size.
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                &std::fclose);
@@ -103,7 +103,7 @@ Result<std::vector<AdapterCounters>> readProcNetDev(const std::filesystem::path&
     return parseProcNetDev(text);
 }
 
-Result<std::vector<AdapterCounters>> readAdapterCounters() {
+Result<std::vector<SNetIOStat>> readAdapterCounters() {
     return readProcNetDev("/proc/net/dev");
 }
 

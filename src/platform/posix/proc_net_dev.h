@@ -9,9 +9,9 @@
 namespace vorna::platform {
 
 // The counters of every interface listed in a /proc/net/dev text.
-Result<std::vector<AdapterCounters>> parseProcNetDev(std::string_view text);
+Result<std::vector<SNetIOStat>> parseProcNetDev(std::string_view text);
 
 // Reads and parses the table at path (normally /proc/net/dev).
-Result<std::vector<AdapterCounters>> readProcNetDev(const std::filesystem::path& path);
+Result<std::vector<SNetIOStat>> readProcNetDev(const std::filesystem::path& path);
 
 }  // namespace vorna::platform

@@ -113,9 +113,9 @@ GetIfEntry2Function getIfEntry2() {
     return function;
 }
 
-Result<AdapterCounters> readRow(AdapterEntry&& adapter) {
-    AdapterCounters counters;
-    counters.name = std::move(adapter.name);
+Result<SNetIOStat> readRow(AdapterEntry&& adapter) {
+    SNetIOStat counters;
+    counters.Name = std::move(adapter.name);
     if (const GetIfEntry2Function entry2 = getIfEntry2()) {
         MIB_IF_ROW2 row{};
         row.InterfaceIndex = adapter.index;
@@ -123,14 +123,14 @@ Result<AdapterCounters> readRow(AdapterEntry&& adapter) {
         if (result != NO_ERROR) {
             return std::unexpected(Error(callError("GetIfEntry2", result)));
         }
-        counters.bytesSent = row.OutOctets;
-        counters.bytesRecv = row.InOctets;
-        counters.packetsSent = row.OutUcastPkts;
-        counters.packetsRecv = row.InUcastPkts;
-        counters.errorsIn = row.InErrors;
-        counters.errorsOut = row.OutErrors;
-        counters.dropsIn = row.InDiscards;
-        counters.dropsOut = row.OutDiscards;
+        counters.BytesSent = row.OutOctets;
+        counters.BytesRecv = row.InOctets;
+        counters.PacketsSent = row.OutUcastPkts;
+        counters.PacketsRecv = row.InUcastPkts;
+        counters.ErrorsIn = row.InErrors;
+        counters.ErrorsOut = row.OutErrors;
+        counters.DropsIn = row.InDiscards;
+        counters.DropsOut = row.OutDiscards;
         return counters;
     }
 
@@ -141,27 +141,27 @@ Result<AdapterCounters> readRow(AdapterEntry&& adapter) {
     if (result != NO_ERROR) {
         return std::unexpected(Error(callError("GetIfEntry", result)));
     }
-    counters.bytesSent = row.dwOutOctets;
-    counters.bytesRecv = row.dwInOctets;
-    counters.packetsSent = row.dwOutUcastPkts;
-    counters.packetsRecv = row.dwInUcastPkts;
-    counters.errorsIn = row.dwInErrors;
-    counters.errorsOut = row.dwOutErrors;
-    counters.dropsIn = row.dwInDiscards;
-    counters.dropsOut = row.dwOutDiscards;
+    counters.BytesSent = row.dwOutOctets;
+    counters.BytesRecv = row.dwInOctets;
+    counters.PacketsSent = row.dwOutUcastPkts;
+    counters.PacketsRecv = row.dwInUcastPkts;
+    counters.ErrorsIn = row.dwInErrors;
+    counters.ErrorsOut = row.dwOutErrors;
+    counters.DropsIn = row.dwInDiscards;
+    counters.DropsOut = row.dwOutDiscards;
     return counters;
 }
 }  // namespace
 
-Result<std::vector<AdapterCounters>> readAdapterCounters() {
+Result<std::vector<SNetIOStat>> readAdapterCounters() {
     Result<std::vector<AdapterEntry>> adapters = listAdapters();
     if (!adapters) {
         return std::unexpected(adapters.error());
     }
-    std::vector<AdapterCounters> all;
+    std::vector<SNetIOStat> all;
     all.reserve(adapters->size());
     for (AdapterEntry& adapter : *adapters) {
-        Result<AdapterCounters> counters = readRow(std::move(adapter));
+        Result<SNetIOStat> counters = readRow(std::move(adapter));
         if (!counters) {
             // One unreadable row (an adapter removed since the listing) fails the whole query.
             return std::unexpected(counters.error());

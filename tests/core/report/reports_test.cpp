@@ -30,12 +30,12 @@ constexpr int64_t reportMillis = 1700000000123;
 
 // Replaces the traffic map with the records of one sample: the sampler runs on this thread,
 // stores the sample, and ends at its second query.
-void storeTrafficSample(std::vector<platform::AdapterCounters> sample) {
+void storeTrafficSample(std::vector<SNetIOStat> sample) {
     bool served = false;
     std::ostringstream console;
     startNetUtil(
         std::stop_token(),
-        [&]() -> Result<std::vector<platform::AdapterCounters>> {
+        [&]() -> Result<std::vector<SNetIOStat>> {
             if (served) {
                 return fail("sample served");
             }
@@ -104,19 +104,19 @@ TEST_F(ReportTest, FullReportOfAFixtureContext) {
     SZtNetwok upper = network("Lab", "8056C2E21C000002", "ztCASE", {}, "OK");
     ztCtrlInfo.setNetworks({office, lab, upper});
 
-    platform::AdapterCounters officeAdapter;
-    officeAdapter.name = platform::adapterNameOfNetwork(office.Id, office.PortDeviceName);
-    officeAdapter.bytesSent = 1023;
-    officeAdapter.packetsSent = 3;
-    officeAdapter.bytesRecv = (5ULL << 30) + 100;  // beyond 32 bits
-    officeAdapter.packetsRecv = 12345678;          // wider than the field
-    platform::AdapterCounters otherCase;           // the third network's name, other case
-    otherCase.name =
+    SNetIOStat officeAdapter;
+    officeAdapter.Name = platform::adapterNameOfNetwork(office.Id, office.PortDeviceName);
+    officeAdapter.BytesSent = 1023;
+    officeAdapter.PacketsSent = 3;
+    officeAdapter.BytesRecv = (5ULL << 30) + 100;  // beyond 32 bits
+    officeAdapter.PacketsRecv = 12345678;          // wider than the field
+    SNetIOStat otherCase;                          // the third network's name, other case
+    otherCase.Name =
         platform::adapterNameOfNetwork(lowercase(upper.Id), lowercase(upper.PortDeviceName));
-    otherCase.bytesSent = 4096;
-    platform::AdapterCounters ethernet;
-    ethernet.name = "eth0";
-    ethernet.bytesSent = 1 << 20;
+    otherCase.BytesSent = 4096;
+    SNetIOStat ethernet;
+    ethernet.Name = "eth0";
+    ethernet.BytesSent = 1 << 20;
     storeTrafficSample({ethernet, officeAdapter, otherCase});
 
     ztCtrlInfo.setPeers({
@@ -216,8 +216,7 @@ TEST_F(ReportTest, NoTrafficLinesBeforeTheFirstSample) {
     std::ostringstream console;
     // A sampler that starts and fails at once leaves a new, empty map behind.
     startNetUtil(
-        std::stop_token(),
-        []() -> Result<std::vector<platform::AdapterCounters>> { return fail("no adapters"); },
+        std::stop_token(), []() -> Result<std::vector<SNetIOStat>> { return fail("no adapters"); },
         console, std::chrono::nanoseconds(0));
 
     EXPECT_EQ(networkGetInfo(),

@@ -35,30 +35,30 @@ TEST(ProcNetDev, ReadsTheReceiveAndTransmitColumnsOfEveryInterface) {
     ASSERT_TRUE(adapters) << adapters.error().text;
     ASSERT_EQ(adapters->size(), 3u);
 
-    const platform::AdapterCounters& lo = (*adapters)[0];
-    EXPECT_EQ(lo.name, "lo");
-    EXPECT_EQ(lo.bytesRecv, 3267u);
-    EXPECT_EQ(lo.packetsRecv, 29u);
-    EXPECT_EQ(lo.bytesSent, 3268u);
-    EXPECT_EQ(lo.packetsSent, 30u);
+    const SNetIOStat& lo = (*adapters)[0];
+    EXPECT_EQ(lo.Name, "lo");
+    EXPECT_EQ(lo.BytesRecv, 3267u);
+    EXPECT_EQ(lo.PacketsRecv, 29u);
+    EXPECT_EQ(lo.BytesSent, 3268u);
+    EXPECT_EQ(lo.PacketsSent, 30u);
 
-    const platform::AdapterCounters& eth = (*adapters)[1];
-    EXPECT_EQ(eth.name, "eth0");
-    EXPECT_EQ(eth.bytesRecv, 97462710123456u);
-    EXPECT_EQ(eth.packetsRecv, 1964u);
-    EXPECT_EQ(eth.errorsIn, 11u);
-    EXPECT_EQ(eth.dropsIn, 12u);
-    EXPECT_EQ(eth.bytesSent, 77015u);
-    EXPECT_EQ(eth.packetsSent, 995u);
-    EXPECT_EQ(eth.errorsOut, 21u);
-    EXPECT_EQ(eth.dropsOut, 22u);
+    const SNetIOStat& eth = (*adapters)[1];
+    EXPECT_EQ(eth.Name, "eth0");
+    EXPECT_EQ(eth.BytesRecv, 97462710123456u);
+    EXPECT_EQ(eth.PacketsRecv, 1964u);
+    EXPECT_EQ(eth.ErrorsIn, 11u);
+    EXPECT_EQ(eth.DropsIn, 12u);
+    EXPECT_EQ(eth.BytesSent, 77015u);
+    EXPECT_EQ(eth.PacketsSent, 995u);
+    EXPECT_EQ(eth.ErrorsOut, 21u);
+    EXPECT_EQ(eth.DropsOut, 22u);
 
     // A name run together with its first number, and the largest 64-bit counter.
-    const platform::AdapterCounters& zt = (*adapters)[2];
-    EXPECT_EQ(zt.name, "ztmjfmfyq5");
-    EXPECT_EQ(zt.bytesRecv, 18446744073709551615u);
-    EXPECT_EQ(zt.bytesSent, 4u);
-    EXPECT_EQ(zt.dropsOut, 7u);
+    const SNetIOStat& zt = (*adapters)[2];
+    EXPECT_EQ(zt.Name, "ztmjfmfyq5");
+    EXPECT_EQ(zt.BytesRecv, 18446744073709551615u);
+    EXPECT_EQ(zt.BytesSent, 4u);
+    EXPECT_EQ(zt.DropsOut, 7u);
 }
 
 TEST(ProcNetDev, HeadersAloneMeanNoAdapters) {
@@ -87,8 +87,8 @@ TEST(ProcNetDev, TheSystemTableListsLoopback) {
     const auto adapters = platform::readAdapterCounters();
     ASSERT_TRUE(adapters) << adapters.error().text;
     bool found = false;
-    for (const platform::AdapterCounters& a : *adapters) {
-        found = found || a.name == "lo";
+    for (const SNetIOStat& a : *adapters) {
+        found = found || a.Name == "lo";
     }
     EXPECT_TRUE(found);
 }

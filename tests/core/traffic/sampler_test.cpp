@@ -14,16 +14,16 @@
 namespace vorna {
 namespace {
 
-using Sample = Result<std::vector<platform::AdapterCounters>>;
+using Sample = Result<std::vector<SNetIOStat>>;
 using namespace std::chrono_literals;
 
 constexpr auto deadline = 20s;
 
-platform::AdapterCounters adapter(std::string name, uint64_t bytesSent, uint64_t bytesRecv = 0) {
-    platform::AdapterCounters counters;
-    counters.name = std::move(name);
-    counters.bytesSent = bytesSent;
-    counters.bytesRecv = bytesRecv;
+SNetIOStat adapter(std::string name, uint64_t bytesSent, uint64_t bytesRecv = 0) {
+    SNetIOStat counters;
+    counters.Name = std::move(name);
+    counters.BytesSent = bytesSent;
+    counters.BytesRecv = bytesRecv;
     return counters;
 }
 
@@ -97,7 +97,7 @@ TEST(Sampler, FailedQueryPrintsErrorAndStopsForGoodKeepingTheMap) {
 struct HistoryCase {
     const char* what;
     std::vector<Sample> samples;
-    std::vector<platform::AdapterCounters> expected;  // what lookups find afterwards
+    std::vector<SNetIOStat> expected;  // what lookups find afterwards
     std::vector<std::string> absent;
 };
 
@@ -109,12 +109,12 @@ TEST_P(SamplerHistory, StoresEveryRecordByName) {
     ASSERT_TRUE(run.finished());  // the script ends with a failure
     EXPECT_EQ(run.console(), "Error: script ended\n");
 
-    for (const platform::AdapterCounters& want : GetParam().expected) {
-        const std::optional<SNetIOStat> got = lookupNetIOStat(want.name);
-        ASSERT_TRUE(got) << want.name;
-        EXPECT_EQ(got->Name, want.name);
-        EXPECT_EQ(got->BytesSent, want.bytesSent) << want.name;
-        EXPECT_EQ(got->BytesRecv, want.bytesRecv) << want.name;
+    for (const SNetIOStat& want : GetParam().expected) {
+        const std::optional<SNetIOStat> got = lookupNetIOStat(want.Name);
+        ASSERT_TRUE(got) << want.Name;
+        EXPECT_EQ(got->Name, want.Name);
+        EXPECT_EQ(got->BytesSent, want.BytesSent) << want.Name;
+        EXPECT_EQ(got->BytesRecv, want.BytesRecv) << want.Name;
     }
     for (const std::string& name : GetParam().absent) {
         EXPECT_FALSE(lookupNetIOStat(name)) << name;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {adapter("Ethernet", 100), adapter("LAN", 150)},
                     {}},
         HistoryCase{"an empty adapter list is no failure",
-                    {std::vector<platform::AdapterCounters>{}, std::vector{adapter("lo", 1, 1)}},
+                    {std::vector<SNetIOStat>{}, std::vector{adapter("lo", 1, 1)}},
                     {adapter("lo", 1, 1)},
                     {}},
         HistoryCase{"names are compared byte for byte",
@@ -146,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}));
 
 TEST(Sampler, CopiesEveryCounterToItsMember) {
-    platform::AdapterCounters all;
-    all.name = "Wi-Fi";
-    all.bytesSent = 1;
-    all.bytesRecv = 2;
-    all.packetsSent = 3;
-    all.packetsRecv = 4;
-    all.errorsIn = 5;
-    all.errorsOut = 6;
-    all.dropsIn = 7;
-    all.dropsOut = 8 + (1ULL << 40);
+    SNetIOStat all;
+    all.Name = "Wi-Fi";
+    all.BytesSent = 1;
+    all.BytesRecv = 2;
+    all.PacketsSent = 3;
+    all.PacketsRecv = 4;
+    all.ErrorsIn = 5;
+    all.ErrorsOut = 6;
+    all.DropsIn = 7;
+    all.DropsOut = 8 + (1ULL << 40);
     ScriptedQuery query({std::vector{all}});
     SamplerRun run(query, 1ms);
     ASSERT_TRUE(run.finished());
