@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/json/json_parse.h"
 #include "core/json/written_form.h"
 #include "core/service/service_commands.h"
 #include "core/utf8.h"
@@ -45,30 +46,17 @@ std::vector<std::string_view> fields(std::string_view line) {
     return found;
 }
 
-// nlohmann's texts start with "[json.exception.parse_error.101] "; the rest says it all.
-std::string withoutExceptionTag(std::string_view what) {
-    if (!what.empty() && what.front() == '[') {
-        const size_t end = what.find("] ");
-        if (end != std::string_view::npos)
-            return std::string(what.substr(end + 2));
-    }
-    return std::string(what);
-}
-
 // The members of an object of texts; null decodes as an object without members.
 Result<std::map<std::string, std::string>> decodeTextObject(std::string_view json) {
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception& e) {
-        return fail(withoutExceptionTag(e.what()));
-    }
+    const auto value = parseWholeJson(json);
+    if (!value)
+        return std::unexpected(value.error());
     std::map<std::string, std::string> members;
-    if (value.is_null())
+    if (value->is_null())
         return members;
-    if (!value.is_object())
+    if (!value->is_object())
         return fail("the JSON value is not an object");
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& [key, member] : value->items()) {
         if (!member.is_string())
             return fail("member \"" + key + "\" is not a text");
         members[key] = member.get<std::string>();
@@ -79,8 +67,9 @@ Result<std::map<std::string, std::string>> decodeTextObject(std::string_view jso
 }  // namespace
 
 std::string parseToJSON(std::string_view text) {
-    // std::map orders keys byte by byte (char_traits<char> compares as unsigned char).
-    std::map<std::string, std::string> pairs;
+    // The written form sorts the members by key in byte order and escapes as the saved-networks
+    // file does; a byte that is not valid UTF-8 becomes U+FFFD there.
+    nlohmann::json pairs = nlohmann::json::object();
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -98,16 +87,7 @@ std::string parseToJSON(std::string_view text) {
         }
         pairs[std::string(words[0])] = std::move(value);  // a later line wins
     }
-    std::string json = "{";
-    for (const auto& [key, value] : pairs) {
-        if (json.size() > 1)
-            json += ',';
-        appendJsonString(json, key);
-        json += ':';
-        appendJsonString(json, value);
-    }
-    json += '}';
-    return json;
+    return writtenForm(pairs);
 }
 
 std::string getStateFromJSON(std::string_view json, std::string_view key, std::ostream& console) {

@@ -312,6 +312,8 @@ TEST(GetStateFromJSON, ReadsTheKeyOrPrintsWhyNot) {
         {"a member that is not a text", R"js({"STATE":4})js", "STATE", "",
          "Error parsing JSON: member \"STATE\" is not a text\n"},
         {"trailing bytes", R"js({"STATE":"x"} y)js", "STATE", "", "Error parsing JSON: *"},
+        {"a byte-order mark is not JSON", "\xEF\xBB\xBF{\"STATE\":\"x\"}", "STATE", "",
+         "Error parsing JSON: *"},
     };
     for (const auto& c : cases) {
         std::ostringstream console;
