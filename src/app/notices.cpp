@@ -70,6 +70,26 @@ class NoticeClickCatcher : public QObject {
     QPointer<QWidget> swallowReleaseOf_;
 };
 
+// Keeps a notice above the window's other children. A notice may be shown before the window has
+// its content (the configuration notice at start-up); widgets added to the window later would
+// otherwise be stacked over it and hide it.
+class StayOnTop : public QObject {
+  public:
+    explicit StayOnTop(QWidget* notice) : QObject(notice), notice_(notice) {
+        notice->parentWidget()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*window*/, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            notice_->raise();
+        return false;
+    }
+
+  private:
+    QWidget* notice_;
+};
+
 void installClickCatcher() {
     static QPointer<NoticeClickCatcher> catcher;
     if (catcher)
@@ -119,6 +139,7 @@ void showNotice(QWidget* window, const QString& text, Importance importance, QPo
         QWidget* notice = makeNotice(window, text, importance);
         notice->move(corner);
         notice->raise();
+        new StayOnTop(notice);
         notice->show();
         // The timer belongs to the notice: once a click has closed and deleted it, the timer
         // is gone with it.

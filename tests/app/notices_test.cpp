@@ -156,10 +156,16 @@ TEST_F(NoticesTest, NoticeOnAWindowNotYetShownAppearsWithItAndStillLeavesOnTime)
     QWidget later;
     later.resize(280, 320);
     showPupWin(&later, "configuration message", Importance::Error);
+    // The window's content is built after the notice: it must not cover the notice.
+    auto* content = new QPushButton("content", &later);
+    content->setGeometry(0, 0, 280, 320);
     later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
     auto found = later.findChildren<QFrame*>(kNoticeObjectName);
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found.front()->isVisible());
+    QWidget* top = later.childAt(found.front()->geometry().center());
+    EXPECT_TRUE(top == found.front() || found.front()->isAncestorOf(top));
     EXPECT_TRUE(
         test::waitUntil([&] { return later.findChildren<QFrame*>(kNoticeObjectName).isEmpty(); }));
 }
