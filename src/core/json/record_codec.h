@@ -241,10 +241,10 @@ Outcome decodeJsonValue(const nlohmann::json& value, T& out) {
     return {};
 }
 
-// Decodes the first JSON value of text (anything after it is ignored) into a fresh T.
+namespace json_codec {
+// A parsed document (or the parser's error) decoded into a fresh T.
 template <class T>
-Result<T> decodeFirstJsonValueAs(std::string_view text) {
-    auto parsed = parseFirstJsonValue(text);
+Result<T> decodeParsedAs(const Result<nlohmann::json>& parsed) {
     if (!parsed)
         return std::unexpected(parsed.error());
     T out{};
@@ -253,18 +253,18 @@ Result<T> decodeFirstJsonValueAs(std::string_view text) {
     }
     return out;
 }
+}  // namespace json_codec
+
+// Decodes the first JSON value of text (anything after it is ignored) into a fresh T.
+template <class T>
+Result<T> decodeFirstJsonValueAs(std::string_view text) {
+    return json_codec::decodeParsedAs<T>(parseFirstJsonValue(text));
+}
 
 // Decodes text that must be exactly one JSON value into a fresh T.
 template <class T>
 Result<T> decodeWholeJsonAs(std::string_view text) {
-    auto parsed = parseWholeJson(text);
-    if (!parsed)
-        return std::unexpected(parsed.error());
-    T out{};
-    if (auto decoded = decodeJsonValue(*parsed, out); !decoded) {
-        return std::unexpected(decoded.error());
-    }
-    return out;
+    return json_codec::decodeParsedAs<T>(parseWholeJson(text));
 }
 
 // Compact JSON of a value: records in field order, texts in the written form.
