@@ -1,6 +1,7 @@
 #include "core/maintenance/download_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace vorna {
@@ -37,6 +38,31 @@ Outcome DownloadFile::close() {
     if (!flushed || !out_)
         return fail("write " + path_.string() + ": " + errnoText(errno));
     return {};
+}
+
+Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
+                                          const http::HeadCheck& wantBody) {
+    std::optional<Error> openError;
+    const auto head = [&](const http::ResponseHead& answer) {
+        if (!wantBody(answer))
+            return false;
+        if (auto opened = target.open(); !opened) {
+            openError = opened.error();
+            return false;
+        }
+        return true;
+    };
+    const auto sink = [&](std::string_view piece) { return target.write(piece); };
+    auto answer = http::download(url, head, sink);
+    if (!answer)
+        return answer;
+    if (openError)
+        return std::unexpected(*openError);
+    if (answer->bodyRead) {
+        if (auto closed = target.close(); !closed)
+            return std::unexpected(closed.error());
+    }
+    return answer;
 }
 
 }  // namespace vorna

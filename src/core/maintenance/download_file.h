@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/http/http_client.h"
 
 namespace vorna {
 
@@ -28,5 +29,11 @@ class DownloadFile {
     std::ofstream out_;
     uint64_t size_ = 0;
 };
+
+// GET of url into target: the answer's head goes to wantBody first, and only when it wants the
+// body is target opened (created or emptied), written and closed. The result tells whether the
+// body was taken; the errors are the transfer's and those of opening, writing or closing target.
+Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
+                                          const http::HeadCheck& wantBody);
 
 }  // namespace vorna

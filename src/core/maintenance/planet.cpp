@@ -1,7 +1,6 @@
 #include "core/maintenance/planet.h"
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 #include "core/directories.h"
@@ -51,29 +50,14 @@ Outcome dlPlanet(std::string_view url) {
     }
 
     DownloadFile target(downloadTarget());
-    std::optional<Error> refused;  // why the body was not taken
-    const auto wantBody = [&](const http::ResponseHead& head) {
-        if (head.status != 200) {
-            refused = Error("GET " + http::urlWithoutQuery(url) + ": status " +
-                            std::to_string(head.status) + ", not 200");
-            return false;
-        }
-        if (auto opened = target.open(); !opened) {
-            refused = opened.error();
-            return false;
-        }
-        return true;
-    };
-    const auto sink = [&](std::string_view piece) { return target.write(piece); };
-
-    const auto answer = http::download(url, wantBody, sink);
+    const auto answer = downloadInto(
+        url, target, [](const http::ResponseHead& head) { return head.status == 200; });
     Outcome outcome;
     if (!answer) {
         outcome = std::unexpected(answer.error());
-    } else if (refused) {
-        outcome = std::unexpected(*refused);
-    } else if (auto closed = target.close(); !closed) {
-        outcome = closed;
+    } else if (!answer->bodyRead) {
+        outcome = fail("GET " + http::urlWithoutQuery(url) + ": status " +
+                       std::to_string(answer->head.status) + ", not 200");
     } else if (target.size() == 0) {
         // An empty root file would cut the service off from every root server.
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");

@@ -57,32 +57,13 @@ Result<std::string> fetchSignature(const std::string& address) {
 // Downloads the update into target. Returns false without a message when the answer is no
 // update; failures are logged and also give false.
 bool downloadUpdate(const std::string& address, DownloadFile& target) {
-    std::optional<Error> openError;
-    const auto wantBody = [&](const http::ResponseHead& head) {
-        if (!isUpdate(head))
-            return false;
-        if (auto opened = target.open(); !opened) {
-            openError = opened.error();
-            return false;
-        }
-        return true;
-    };
-    const auto sink = [&](std::string_view piece) { return target.write(piece); };
-    const auto answer = http::download(address, wantBody, sink);
+    const auto answer = downloadInto(address, target, isUpdate);
     if (!answer) {
         LogError(answer.error());
         return false;
     }
-    if (openError) {
-        LogError(*openError);
-        return false;
-    }
     if (!answer->bodyRead)
         return false;
-    if (auto closed = target.close(); !closed) {
-        LogError(closed.error());
-        return false;
-    }
     const uint64_t declared = answer->head.declaredLength.value_or(0);
     if (target.size() != declared) {
         LogError(Error("GET " + http::urlWithoutQuery(address) + ": " +
