@@ -17,8 +17,8 @@ namespace vorna {
 namespace {
 
 std::string networkJson(int index) {
-    char id[17];
-    std::snprintf(id, sizeof id, "8056c2e21c%06x", index);
+    char id[32];
+    std::snprintf(id, sizeof id, "8056c2e21c%06x", static_cast<unsigned>(index) & 0xFFFFFFu);
     return std::string(R"({"allowDNS":false,"allowDefault":false,"allowGlobal":false,)") +
            R"("allowManaged":true,"assignedAddresses":["10.147.17.)" + std::to_string(index % 250) +
            R"(/24"],"bridge":false,"broadcastEnabled":true,"dhcp":false,)" +
@@ -40,8 +40,8 @@ std::string networkListJson(int count) {
 std::string peerListJson(int count) {
     std::string json = "[";
     for (int i = 0; i < count; ++i) {
-        char address[11];
-        std::snprintf(address, sizeof address, "%010x", i);
+        char address[32];
+        std::snprintf(address, sizeof address, "%010x", static_cast<unsigned>(i));
         json += std::string(i ? "," : "") + R"({"address":")" + address +
                 R"(","isBonded":false,"latency":12,"paths":[{"active":true,)" +
                 R"("address":"203.0.113.7/9993","expired":false,"lastReceive":1797363422000,)" +
