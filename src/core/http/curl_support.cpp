@@ -105,5 +105,13 @@ std::string webScheme(std::string_view url) {
     return (scheme == "http" || scheme == "https") ? scheme : std::string();
 }
 
+std::string unusableUrlCause(std::string_view url) {
+    if (hasControlCharacter(url))
+        return "invalid control character in URL";
+    if (webScheme(url).empty())
+        return "unsupported protocol scheme";
+    return {};
+}
+
 }  // namespace detail
 }  // namespace vorna::http

@@ -46,4 +46,32 @@ std::string curlCause(CURLcode code, const char* errorBuffer, std::string_view u
 // "http" or "https" in lower case, or empty when the URL has another or no scheme.
 std::string webScheme(std::string_view url);
 
+// Why url cannot be requested at all (a control character, a scheme other than http or
+// https), or empty when it can.
+std::string unusableUrlCause(std::string_view url);
+
+// Options of one transfer, set in turn: after the first that fails the rest are skipped, and
+// result() tells which error stopped them. Construction sets what every transfer of ours starts
+// with: the URL, http and https only, libcurl's messages into errorBuffer, no signals.
+class CurlOptions {
+  public:
+    CurlOptions(CURL* curl, const std::string& url, char* errorBuffer) : curl_(curl) {
+        (*this)(CURLOPT_URL, url.c_str());
+        (*this)(CURLOPT_PROTOCOLS_STR, "http,https");
+        (*this)(CURLOPT_ERRORBUFFER, errorBuffer);
+        (*this)(CURLOPT_NOSIGNAL, 1L);
+    }
+
+    template <class V>
+    void operator()(CURLoption which, V value) {
+        if (result_ == CURLE_OK)
+            result_ = curl_easy_setopt(curl_, which, value);
+    }
+    CURLcode result() const { return result_; }
+
+  private:
+    CURL* curl_;
+    CURLcode result_ = CURLE_OK;
+};
+
 }  // namespace vorna::http::detail

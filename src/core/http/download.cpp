@@ -144,25 +144,14 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
     CURL* curl = handle->get();
 
     for (int redirects = 0;;) {
-        if (detail::hasControlCharacter(current)) {
-            return failWith("invalid control character in URL");
-        }
-        const std::string scheme = detail::webScheme(current);
-        if (scheme.empty())
-            return failWith("unsupported protocol scheme");
-        const detail::ProxySettings proxy = detail::proxyFromEnvironment(scheme);
+        if (const std::string cause = detail::unusableUrlCause(current); !cause.empty())
+            return failWith(cause);
+        const detail::ProxySettings proxy =
+            detail::proxyFromEnvironment(detail::webScheme(current));
 
         Hop hop(wantBody, sink);
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        CURLcode set = CURLE_OK;
-        const auto option = [&set, curl](CURLoption which, auto value) {
-            if (set == CURLE_OK)
-                set = curl_easy_setopt(curl, which, value);
-        };
-        option(CURLOPT_URL, current.c_str());
-        option(CURLOPT_PROTOCOLS_STR, "http,https");
-        option(CURLOPT_ERRORBUFFER, errorBuffer);
-        option(CURLOPT_NOSIGNAL, 1L);
+        detail::CurlOptions option(curl, current, errorBuffer);
         option(CURLOPT_HTTPGET, 1L);
         option(CURLOPT_FOLLOWLOCATION, 0L);
         option(CURLOPT_PROXY, proxy.proxy.c_str());
@@ -175,8 +164,8 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
         option(CURLOPT_HEADERDATA, &hop);
         option(CURLOPT_WRITEFUNCTION, onBodyPiece);
         option(CURLOPT_WRITEDATA, &hop);
-        if (set != CURLE_OK)
-            return failWith(detail::curlCause(set, nullptr, current));
+        if (option.result() != CURLE_OK)
+            return failWith(detail::curlCause(option.result(), nullptr, current));
 
         const CURLcode result = curl_easy_perform(curl);
         if (hop.declined)

@@ -45,11 +45,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     // Everything that could change what is sent is checked before a connection is made.
     if (!isMethodToken(request.method))
         return failWith("invalid method");
-    if (detail::hasControlCharacter(request.url)) {
-        return failWith("invalid control character in URL");
-    }
-    if (detail::webScheme(request.url).empty())
-        return failWith("unsupported protocol scheme");
+    if (const std::string cause = detail::unusableUrlCause(request.url); !cause.empty())
+        return failWith(cause);
 
     detail::HeaderList headers;
     for (const auto& [name, value] : request.headers) {
@@ -74,15 +71,7 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
 
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURLcode set = CURLE_OK;
-    const auto option = [&set, curl](CURLoption which, auto value) {
-        if (set == CURLE_OK)
-            set = curl_easy_setopt(curl, which, value);
-    };
-    option(CURLOPT_URL, request.url.c_str());
-    option(CURLOPT_PROTOCOLS_STR, "http,https");
-    option(CURLOPT_ERRORBUFFER, errorBuffer);
-    option(CURLOPT_NOSIGNAL, 1L);
+    detail::CurlOptions option(curl, request.url, errorBuffer);
     // The service answers kept-alive connections late; a new connection per request is
     // faster and costs it less.
     option(CURLOPT_FRESH_CONNECT, 1L);
@@ -113,8 +102,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     } else {
         option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    if (set != CURLE_OK)
-        return failWith(detail::curlCause(set, nullptr, request.url));
+    if (option.result() != CURLE_OK)
+        return failWith(detail::curlCause(option.result(), nullptr, request.url));
 
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK)
