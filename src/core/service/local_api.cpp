@@ -78,6 +78,16 @@ Outcome checkServiceAddress(std::string_view baseURL) {
     return {};
 }
 
+// A decoded answer replaces its part of the context whole; one that did not decode changes
+// nothing.
+template <class T>
+Outcome storeDecoded(Result<T> decoded, void (SZtCtrl::*replace)(T)) {
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    (ztCtrlInfo.*replace)(std::move(*decoded));
+    return {};
+}
+
 }  // namespace
 
 bool isNetworkId(std::string_view id) {
@@ -126,31 +136,15 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
         return std::unexpected(response.error());
 
     switch (kind) {
-        case ReqNetworks: {
-            auto networks = decodeNetworkList(response->body);
-            if (!networks)
-                return std::unexpected(networks.error());
-            ztCtrlInfo.setNetworks(std::move(*networks));
-            break;
-        }
-        case ReqStatus: {
-            auto status = decodeStatus(response->body);
-            if (!status)
-                return std::unexpected(status.error());
-            ztCtrlInfo.setStatus(std::move(*status));
-            break;
-        }
-        case ReqPeers: {
-            auto peers = decodePeerList(response->body);
-            if (!peers)
-                return std::unexpected(peers.error());
-            ztCtrlInfo.setPeers(std::move(*peers));
-            break;
-        }
+        case ReqNetworks:
+            return storeDecoded(decodeNetworkList(response->body), &SZtCtrl::setNetworks);
+        case ReqStatus:
+            return storeDecoded(decodeStatus(response->body), &SZtCtrl::setStatus);
+        case ReqPeers:
+            return storeDecoded(decodePeerList(response->body), &SZtCtrl::setPeers);
         default:
-            break;  // the other kinds' answers are not read
+            return {};  // the other kinds' answers are not read
     }
-    return {};
 }
 
 Outcome ztCtrl_Update() {
