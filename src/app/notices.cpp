@@ -51,6 +51,9 @@ class NoticeClickCatcher : public QObject {
             swallowReleaseOf_ = nullptr;
             return true;
         }
+        // A new press: the release of a swallowed one is over, or never comes (Qt drops it when
+        // the notice it was pressed on is already deleted).
+        swallowReleaseOf_ = nullptr;
         if (liveNotices == 0)
             return false;
         bool closedAny = false;

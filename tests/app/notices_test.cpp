@@ -133,6 +133,23 @@ TEST_F(NoticesTest, AClickAnywhereClosesThemAndIsNotPassedOn) {
     EXPECT_EQ(clicked.count(), 1);
 }
 
+TEST_F(NoticesTest, AClickOnTheNoticeItselfClosesItAndTheNextClickGoesThrough) {
+    QSignalSpy clicked(button_, &QPushButton::clicked);
+    showPupWin(window_.get(), "on top of the button", Importance::Standard);
+    ASSERT_EQ(visibleNotices().size(), 1);
+    const QPoint onNotice = visibleNotices().front()->geometry().center();
+    QTest::mousePress(window_.get(), Qt::LeftButton, {}, onNotice);
+    EXPECT_TRUE(visibleNotices().isEmpty());
+    // With a real mouse on X11 the release of that press never reaches a widget once the
+    // notice under it is gone: the catcher must not keep waiting for it and eat the release
+    // of the next click.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(notices().isEmpty());
+    EXPECT_EQ(clicked.count(), 0);
+    QTest::mouseClick(button_, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+}
+
 TEST_F(NoticesTest, AClickOnAnotherWindowLeavesTheNotice) {
     QWidget other;
     auto* otherButton = new QPushButton("other", &other);
