@@ -1,12 +1,14 @@
 #pragma once
 // Process-wide settings changed for the life of an object and put back afterwards: environment
-// variables and the file-creation mask. Use from the test's main thread
+// variables, the working directory and the file-creation mask. Use from the test's main thread
 // before starting work that reads them.
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,23 @@ class ScopedEnv {
         saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class ScopedWorkingDirectory {
+  public:
+    explicit ScopedWorkingDirectory(const std::filesystem::path& directory)
+        : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~ScopedWorkingDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(old_, ignored);
+    }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+  private:
+    std::filesystem::path old_;
 };
 
 // The mask that takes permission bits away from every file and directory the process creates.

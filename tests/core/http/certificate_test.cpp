@@ -13,6 +13,7 @@
 
 #include "core/http/http_client.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna::http {
 namespace {
@@ -21,9 +22,6 @@ namespace {
 class SelfSignedCertificate {
   public:
     SelfSignedCertificate() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vorna-cert-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* cert = X509_new();
         X509_set_version(cert, 2);
@@ -46,13 +44,11 @@ class SelfSignedCertificate {
         X509_free(cert);
         EVP_PKEY_free(key);
     }
-    ~SelfSignedCertificate() { std::filesystem::remove_all(dir_); }
-
     std::string keyPath() const { return (dir_ / "key.pem").string(); }
     std::string certPath() const { return (dir_ / "cert.pem").string(); }
 
   private:
-    std::filesystem::path dir_;
+    test::TempDir dir_;
 };
 
 TEST(DownloadCertificate, AnUntrustedCertificateFailsBeforeAnyBody) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
@@ -39,17 +40,6 @@ struct JsonRecord<Settings> {
 
 namespace {
 
-std::string printed(std::FILE* stream) {
-    std::fflush(stream);
-    std::rewind(stream);
-    std::string text;
-    char buffer[1024];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, got);
-    return text;
-}
-
 TEST(ConsoleJson, IndentsWithTabsAndKeepsEmptyContainersAndTextsAsTheyAre) {
     const struct {
         const char* in;
@@ -80,7 +70,7 @@ TEST(ConsoleJson, PrintsARecordIndentedInRecordOrderWithNoLineFeedAfterIt) {
     settings.Inner.Interval = 500;
     std::FILE* out = std::tmpfile();
     struct2jsonStr(settings, true, out);
-    EXPECT_EQ(printed(out),
+    EXPECT_EQ(test::readStream(out),
               "{\n\t\"zone\": \"a\\u003cb\",\n\t\"inner\": {\n\t\t\"name\": \"\",\n"
               "\t\t\"interval\": 500\n\t},\n\t\"enabled\": false\n}");
     std::fclose(out);
@@ -90,7 +80,7 @@ TEST(ConsoleJson, LogsARecordAsOneInfoLineWhenTheFlagIsFalse) {
     test::LogCapture capture;
     std::FILE* out = std::tmpfile();
     struct2jsonStr(Settings{}, false, out);
-    EXPECT_EQ(printed(out), "");
+    EXPECT_EQ(test::readStream(out), "");
     std::fclose(out);
     EXPECT_THAT(
         capture.levelsAndMessages(),

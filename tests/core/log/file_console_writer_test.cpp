@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileConsoleWriterTest : testing::Test {
-    LogTempDir dir;
+    test::TempDir dir;
     std::FILE* console = std::tmpfile();
     std::FILE* errors = std::tmpfile();
     std::shared_ptr<RollingFile> file;

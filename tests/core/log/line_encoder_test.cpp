@@ -1,7 +1,6 @@
 #include "core/log/line_encoder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <optional>
@@ -9,30 +8,25 @@
 
 #include "core/log/logger.h"
 #include "log_test_support.h"
+#include "support/scoped_env.h"
 
 namespace vorna {
 namespace {
 
-// Sets TZ for one test and puts the previous zone back.
+// Sets TZ for one test and puts the previous zone back; the C library rereads it each time.
 class ScopedTimeZone {
   public:
     explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            previous_ = old;
-        ::setenv("TZ", zone, 1);
+        env_.emplace().set("TZ", zone);
         ::tzset();
     }
     ~ScopedTimeZone() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
+        env_.reset();
         ::tzset();
     }
 
   private:
-    std::optional<std::string> previous_;
+    std::optional<test::ScopedEnv> env_;
 };
 
 TEST(LineEncoder, LocalTimeCarriesTheOffsetAndZAtZero) {

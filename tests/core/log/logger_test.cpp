@@ -12,6 +12,7 @@
 #include "core/log/backup_names.h"
 #include "log_test_support.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 
 namespace vorna {
 namespace {
@@ -65,25 +66,12 @@ TEST(Logger, NothingIsLoggedBeforeTheLoggerExists) {
     sugarLogger = previous;
 }
 
-// Runs in a temporary working directory and puts the previous one back.
-class InWorkingDirectory {
-  public:
-    explicit InWorkingDirectory(const std::filesystem::path& path)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~InWorkingDirectory() { std::filesystem::current_path(previous_); }
-
-  private:
-    std::filesystem::path previous_;
-};
-
 TEST(Logger, StartUpRemovesTheOldFileAndTheFirstLineCreatesTheNewOne) {
     static bool initialised = false;  // InitLogger builds the process's one logger
     if (std::exchange(initialised, true))
         GTEST_SKIP() << "InitLogger runs once per process";
-    LogTempDir dir;
-    InWorkingDirectory cwd(dir.path());
+    test::TempDir dir;
+    test::ScopedWorkingDirectory cwd(dir.path());
     std::filesystem::create_directories("logs");
     writeFile("logs/log.log", "old run\n");
     // A recent backup of an earlier run is left alone by the first line's housekeeping.
@@ -111,7 +99,7 @@ TEST(Logger, StartUpRemovesTheOldFileAndTheFirstLineCreatesTheNewOne) {
 }
 
 TEST(Logger, RemovingThePreviousFileReportsAFailureOnTheConsole) {
-    LogTempDir dir;
+    test::TempDir dir;
     const auto path = dir.path() / "logs" / "log.log";
     std::FILE* console = std::tmpfile();
 

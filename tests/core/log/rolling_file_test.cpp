@@ -45,7 +45,7 @@ fs::perms permissionsOf(const fs::path& path) {
 }
 
 struct RollingFileTest : testing::Test {
-    LogTempDir dir;
+    test::TempDir dir;
     FakeClock clock{fixedTime()};
     fs::path logFile() const { return dir.path() / "logs" / "log.log"; }
     RollingFileOptions options(uint64_t maxSize) {

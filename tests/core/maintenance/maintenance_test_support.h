@@ -1,56 +1,15 @@
 #pragma once
-// Temporary directories, whole-file helpers and Ed25519 keys for the planet and update tests.
+// Test data and Ed25519 keys for the planet and update tests, with the shared file helpers.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <stdlib.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
+
+#include "support/eventually.h"
+#include "support/temp_dir.h"
 
 namespace vorna::test {
-
-namespace fs = std::filesystem;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vorna-maint-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = fs::canonical(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-inline void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Bytes that no compression makes much smaller.
 inline std::string noisyBytes(size_t size, unsigned seed) {
@@ -61,17 +20,6 @@ inline std::string noisyBytes(size_t size, unsigned seed) {
         c = static_cast<char>(state >> 24);
     }
     return bytes;
-}
-
-// Waits for a condition with a generous deadline; false when it never came.
-inline bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // An Ed25519 key pair made for one test.

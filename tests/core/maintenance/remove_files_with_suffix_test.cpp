@@ -7,6 +7,7 @@
 
 #include "maintenance_test_support.h"
 #include "platform/platform.h"
+#include "support/scoped_env.h"
 
 namespace vorna {
 namespace {
@@ -84,11 +85,11 @@ TEST(RemovePreviousBuildBackup, RemovesTheBackupOfThisExecutableFromTheWorkingDi
     test::writeFile(dir / backupName, "previous build");
     test::writeFile(dir / "other.bk", "not ours");
 
-    const fs::path before = fs::current_path();
-    fs::current_path(dir.path());
     std::ostringstream console;
-    removePreviousBuildBackup(console);
-    fs::current_path(before);
+    {
+        test::ScopedWorkingDirectory here(dir.path());
+        removePreviousBuildBackup(console);
+    }
 
     EXPECT_EQ(console.str(), "成功删除文件 " + backupName + "\n");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"other.bk"});

@@ -2,12 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,65 +13,16 @@
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
+using test::writeFile;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-class ConfigTempDir {
-  public:
-    ConfigTempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vorna-config-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~ConfigTempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Environment variables changed by a test and put back afterwards.
-class EnvGuard {
-  public:
-    ~EnvGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    void set(const std::string& name, const std::string& value) {
-        remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    void unset(const std::string& name) {
-        remember(name);
-        ::unsetenv(name.c_str());
-    }
-
-  private:
-    void remember(const std::string& name) {
-        const char* value = std::getenv(name.c_str());
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-void writeFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 void resetServiceState() {
     ztCtrlInfo.reset();
@@ -87,8 +35,8 @@ constexpr const char* localConf =
     R"("allowTcpFallbackRelay":true,"policies":{"rapid-active-backup":{"failoverInterval":500}}}})";
 
 struct ConfigLoadingTest : testing::Test {
-    ConfigTempDir dir;
-    EnvGuard env;
+    test::TempDir dir;
+    test::ScopedEnv env;
     test::LogCapture log;
 
     fs::path home() const { return dir.path() / "service"; }

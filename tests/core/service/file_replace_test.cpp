@@ -1,42 +1,28 @@
 #include "core/service/file_replace.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test::readFile;
 
 class FileReplace : public ::testing::Test {
   protected:
-    FileReplace() {
-        std::string pattern = (fs::temp_directory_path() / "vorna-replace-XXXXXX").string();
-        dir_ = fs::path(::mkdtemp(pattern.data()));
-        target_ = dir_ / "saved_networks.json";
-    }
-    ~FileReplace() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     size_t filesInDir() const {
         return static_cast<size_t>(
             std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
 
-    fs::path dir_;
-    fs::path target_;
+    test::TempDir dir;
+    const fs::path dir_ = dir.path();
+    const fs::path target_ = dir_ / "saved_networks.json";
 };
 
 TEST_F(FileReplace, AnInterruptionAfterTheTemporaryFileLeavesTheOriginalIntact) {

@@ -25,7 +25,9 @@ class RunProgram : public ::testing::Test {
   protected:
     TempDir dir;
     std::filesystem::path bin = dir / "bin";
-    ScopedEnv path{"PATH", bin.string() + ":" + systemPath()};
+    ScopedEnv env;
+
+    void SetUp() override { env.set("PATH", bin.string() + ":" + systemPath()); }
 };
 
 TEST_F(RunProgram, MergesOutputAndErrorInTheOrderWritten) {
@@ -101,8 +103,8 @@ TEST_F(RunProgram, TakesTheFirstExecutableOnPath) {
     ::chmod((bin / "which").c_str(), 0644);  // not executable: passed over
     const auto third = dir / "third";
     writeScript(third, "which", "printf third\n");
-    ScopedEnv order(
-        "PATH", bin.string() + ":" + second.string() + ":" + third.string() + ":" + systemPath());
+    env.set("PATH",
+            bin.string() + ":" + second.string() + ":" + third.string() + ":" + systemPath());
     EXPECT_EQ(runProgram("which", "x", "y", true).output, "second");
 }
 
@@ -112,7 +114,8 @@ TEST_F(RunProgram, NeverLooksInTheWorkingDirectory) {
     writeScript(bin, "local", "printf ran\n");
     test::ScopedWorkingDirectory here(dir.path());
     for (const std::string entries : {".", "", ":", "bin", "./bin", "bin:.:"}) {
-        ScopedEnv onlyRelative("PATH", entries + ":/nonexistent");
+        ScopedEnv onlyRelative;
+        onlyRelative.set("PATH", entries + ":/nonexistent");
         const auto result = runProgram("local", "x", "y", true);
         ASSERT_TRUE(result.error) << "PATH=" << entries;
         EXPECT_EQ(result.error->text, "\"local\": executable file not found in PATH");
@@ -159,7 +162,7 @@ TEST(StartDetached, StartsTheProgramInTheGivenDirectoryAndLeavesNoChild) {
 
     const auto started = platform::startDetached(program, work);
     ASSERT_TRUE(started) << started.error().text;
-    ASSERT_TRUE(test::waitForFile(work / "started"));
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(work / "started"); }));
     EXPECT_EQ(readFile(work / "started"), work.string() + "\n");
 
     // The starter was waited for and the program belongs to init: nothing left to reap.

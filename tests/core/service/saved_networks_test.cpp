@@ -1,12 +1,8 @@
 #include "core/service/saved_networks.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,25 +11,18 @@
 #include "core/service/context.h"
 #include "core/service/records_json.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
 
 constexpr const char* fileName = "saved_networks.json";
 constexpr const char* joinedId = "8056c2e21c000001";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 SZtNetwok joinedNetwork() {
     SZtNetwok network;
@@ -59,28 +48,13 @@ std::string entryText(const SZtNetwok& network) {
 class SavedNetworks : public ::testing::Test {
   protected:
     SavedNetworks() {
-        std::string pattern = (fs::temp_directory_path() / "vorna-saved-XXXXXX").string();
-        root_ = fs::path(::mkdtemp(pattern.data()));
         fs::create_directories(root_ / "AppData" / "Roaming");
         fs::create_directories(root_ / "AppData" / "Local" / "ZeroTier");
-        path_ = root_ / "AppData" / "Local" / "ZeroTier" / fileName;
-        const char* old = std::getenv("APPDATA");
-        if (old != nullptr)
-            oldAppData_ = old;
-        ::setenv("APPDATA", (root_ / "AppData" / "Roaming").c_str(), 1);
+        env.set("APPDATA", (root_ / "AppData" / "Roaming").string());
         ztCtrlInfo.reset();
         ztCtrlInfo.setNetworks({joinedNetwork()});
     }
-    ~SavedNetworks() override {
-        if (oldAppData_) {
-            ::setenv("APPDATA", oldAppData_->c_str(), 1);
-        } else {
-            ::unsetenv("APPDATA");
-        }
-        ztCtrlInfo.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    ~SavedNetworks() override { ztCtrlInfo.reset(); }
 
     std::vector<std::string> directoryListing() const {
         std::vector<std::string> names;
@@ -90,9 +64,10 @@ class SavedNetworks : public ::testing::Test {
         return names;
     }
 
-    fs::path root_;
-    fs::path path_;
-    std::optional<std::string> oldAppData_;
+    test::TempDir dir;
+    const fs::path root_ = dir.path();
+    const fs::path path_ = root_ / "AppData" / "Local" / "ZeroTier" / fileName;
+    test::ScopedEnv env;
     test::LogCapture log;
 };
 

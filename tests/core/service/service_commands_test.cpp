@@ -41,6 +41,7 @@ struct FakeSystemctl {
 
 class ServiceCommands : public ::testing::Test {
   protected:
+    void SetUp() override { env.set("PATH", bin.string() + ":/usr/bin:/bin"); }
     void install(const FakeSystemctl& fake) {
         writeScript(bin, "systemctl",
                     "printf '%s\\n' \"$*\" >> '" + systemctlLog.string() +
@@ -73,7 +74,7 @@ class ServiceCommands : public ::testing::Test {
     std::filesystem::path systemctlLog = dir / "systemctl.log";
     std::filesystem::path pkexecLog = dir / "pkexec.log";
     // The fakes come first; /usr/bin and /bin only for the shell's own tools.
-    ScopedEnv path{"PATH", bin.string() + ":/usr/bin:/bin"};
+    ScopedEnv env;
     test::LogCapture log;
 };
 
@@ -140,7 +141,7 @@ TEST_F(ServiceCommands, QueryFailsForAMissingUnitOrABrokenSystemctl) {
 
 TEST_F(ServiceCommands, QueryWithoutSystemctlIsAnError) {
     std::filesystem::create_directories(bin);
-    ScopedEnv onlyFakes("PATH", bin.string());
+    env.set("PATH", bin.string());
     const auto result = runCmd_ZtOne_getStatus();
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text, "\"systemctl\": executable file not found in PATH");

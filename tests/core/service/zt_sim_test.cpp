@@ -2,22 +2,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/http/http_client.h"
 #include "core/service/context.h"
 #include "core/service/local_api.h"
 #include "core/service/records_json.h"
+#include "support/eventually.h"
 #include "support/local_server.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -26,34 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::eventually;
+using test::readFile;
 
 constexpr const char* joinId = "8056c2e21c000001";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// Waits for a condition with a generous deadline.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds deadline = 20s) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // One zt-sim process with a temporary home directory.
 class SimProcess {
   public:
     explicit SimProcess(std::vector<std::string> extra = {}) {
-        std::string pattern = (fs::temp_directory_path() / "vorna-zt-sim-XXXXXX").string();
-        home_ = fs::path(::mkdtemp(pattern.data()));
         std::vector<std::string> arguments{"zt-sim", "--home", home_.string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
@@ -79,8 +58,6 @@ class SimProcess {
     ~SimProcess() {
         if (pid_ > 0)
             stop(SIGKILL);
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
     }
 
     // Sends the signal and returns the wait status.
@@ -121,7 +98,8 @@ class SimProcess {
     }
 
   private:
-    fs::path home_;
+    test::TempDir dir_;
+    const fs::path home_ = dir_.path();
     pid_t pid_ = -1;
     bool ready_ = false;
 };
