@@ -15,6 +15,11 @@ struct DigestCase {
     std::string digest;
 };
 
+// Test names and failure messages show the expected digest, not the case's bytes.
+void PrintTo(const DigestCase& c, std::ostream* out) {
+    *out << c.content.size() << " bytes, " << c.digest;
+}
+
 class FileDigest : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(FileDigest, IsTheLowerCaseHexOfTheWholeContent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,11 @@ struct WidthCase {
     std::string text;
     int64_t width;
 };
+
+// Test names and failure messages show what a case is about, not its bytes.
+void PrintTo(const WidthCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class VisualLenTest : public testing::TestWithParam<WidthCase> {};
 
@@ -64,6 +70,23 @@ struct AlignCase {
     std::string left;
     std::string right;
 };
+
+void PrintTo(const AlignCase& c, std::ostream* out) {
+    *out << '"';
+    for (size_t i = 0; i < c.text.size();) {
+        const Utf8Char ch = decodeUtf8At(c.text, i);
+        if (isInvalidByte(ch)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                          static_cast<unsigned char>(c.text[i]));
+            *out << escaped;
+        } else {
+            *out << c.text.substr(i, ch.length);
+        }
+        i += ch.length;
+    }
+    *out << "\" to " << c.width;
+}
 
 class AlignTest : public testing::TestWithParam<AlignCase> {};
 

@@ -101,6 +101,11 @@ struct HistoryCase {
     std::vector<std::string> absent;
 };
 
+// Test names and failure messages show what a case is about, not its bytes.
+void PrintTo(const HistoryCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class SamplerHistory : public testing::TestWithParam<HistoryCase> {};
 
 TEST_P(SamplerHistory, StoresEveryRecordByName) {
