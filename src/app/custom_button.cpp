@@ -1,21 +1,51 @@
 #include "app/custom_button.h"
 
 #include <QLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace vorna {
 
 namespace {
 // Network names come from the service: shown as they are, never as a mnemonic.
-QString shownText(const std::string& text) {
-    return QString::fromStdString(text).replace('&', QStringLiteral("&&"));
+QString withoutMnemonic(QString text) {
+    return text.replace('&', QStringLiteral("&&"));
 }
 }  // namespace
 
 CustomButton::CustomButton(const std::string& text, std::optional<SZtNetwok> net, QWidget* parent)
-    : QPushButton(shownText(text), parent), Net(std::move(net)), text_(text) {}
+    : QPushButton(withoutMnemonic(QString::fromStdString(text)), parent),
+      Net(std::move(net)),
+      text_(text) {
+    // The list's width is the window's: a long network name must not widen the whole content
+    // (every centred text would move out of sight); the button shortens its face instead.
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+}
+
+void CustomButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    fitText();
+}
+
+void CustomButton::fitText() {
+    const QString full = QString::fromStdString(text_);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style's padding around a label of any (large) width.
+    constexpr int kProbe = 10000;
+    const int padding =
+        style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(kProbe, 1), this).width() -
+        kProbe;
+    const QString shown =
+        fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, width() - padding));
+    setText(withoutMnemonic(shown));
+    setToolTip(shown == full ? QString()
+                             : "<p style='white-space:pre'>" + full.toHtmlEscaped() + "</p>");
+}
 
 void CustomButton::setTapAction(std::function<void()> action) {
     if (tap_)

@@ -29,7 +29,14 @@ class CustomButton : public QPushButton {
 
     std::optional<SZtNetwok> Net;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // Shows the whole text, or, when the button is too narrow for it, its start with an
+    // ellipsis and the whole text as the tool tip.
+    void fitText();
+
     std::string text_;
     QMetaObject::Connection tap_;
 };

@@ -173,6 +173,36 @@ TEST_F(MainWindowTest, SavedListComesFromTheSavedNetworksFile) {
     EXPECT_TRUE(buttonTexts(w_->networkListContainer_Conn).empty());
 }
 
+TEST_F(MainWindowTest, ALongNetworkNameShortensItsButtonInsteadOfWideningTheContent) {
+    const std::string longName = "a-very-long-network-name-from-the-controller";
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson("8056c2e21c000001", longName),
+                                     networkJson("8056c2e21c000002", "lab")}));
+    buildWindows();
+    refreshOnce();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    // Lay the new buttons out (nested layouts post their requests one after another).
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(button(w_->networkListContainer_Conn, 0)->isVisible());
+    EXPECT_LE(w_->fullContainer->width(), w_->fullScroll->viewport()->width());
+
+    CustomButton* wide = button(w_->networkListContainer_Conn, 0);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->textUtf8(), "8056c2e21c000001 \xE2\x88\x9A " + longName);
+    EXPECT_TRUE(wide->text().startsWith("8056c2e21c000001 \u221A a-very"));
+    EXPECT_TRUE(wide->text().endsWith(QChar(0x2026)));  // "…"
+    EXPECT_LE(wide->fontMetrics().horizontalAdvance(wide->text()), wide->width());
+    EXPECT_TRUE(wide->toolTip().contains(QString::fromStdString(longName)));
+
+    CustomButton* narrow = button(w_->networkListContainer_Conn, 1);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->text().toStdString(), narrow->textUtf8());
+    EXPECT_TRUE(narrow->toolTip().isEmpty());
+    // The service button stays whole in sight.
+    EXPECT_LE(w_->oneServer_btn_status->geometry().right(), w_->fullScroll->viewport()->width());
+}
+
 TEST_F(MainWindowTest, NoSavedNetworksFileGivesAnEmptySavedList) {
     (void)ztLoadCfg();
     buildWindows();
