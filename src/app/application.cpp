@@ -107,6 +107,9 @@ int runMain(char* argv0) {
     ShortcutConf(w.get(), infoShortcutHandler(infoWS.get()));
     makeTray_(app, w.get(), infoWS.get());
 
+    // Qt gives the screen in device-independent pixels, the unit of the window's own size: at a
+    // display scale other than 1 the window still sits 280 x 640 of them from the corner, fully
+    // on the screen (in device pixels it would reach past the right edge).
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     placeContentAt(w.get(), QPoint(screen.width() - 280, screen.height() - 640));
 
