@@ -131,14 +131,17 @@ void NetworkControlWindow::showConnectContainer() {
               networkWS_Label_Type, networkWS_Label_Status, check_Allow_Managed,
               check_Allow_Global_IPs, check_Allow_Default_Router, check_Allow_DNS_Config,
               networkWS_btn_Disconnect});
-    // The window grows where the content needs more room than this.
+    // A wish, as with every resize of a window with a layout: the window never gets smaller
+    // than its content. "Allow Assignment of Global IPs" alone needs about 220 px at a readable
+    // size, so the window grows to fit; it stays narrower than the 295 px that separate it from
+    // the main window.
     resize(140, 240);
 }
 
 void NetworkControlWindow::showDisConnContainer() {
     hide();
     fillWith({networkWS_Label_Network, networkWS_btn_ReConnect, networkWS_btn_Forget});
-    resize(140, 80);
+    resize(140, 80);  // grows to fit the network label, still narrower than 220 px
     LogInfo("networkWS.showDisConn()");
 }
 

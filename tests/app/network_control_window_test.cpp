@@ -108,6 +108,7 @@ TEST_F(ControlWindowTest, ConnectedViewShowsTheButtonsRecordWithoutSendingAChang
     EXPECT_EQ(ctrl_->size(), wanted);
     EXPECT_EQ(ctrl_->geometry().x(), w_->geometry().x() - 295);
     EXPECT_EQ(ctrl_->geometry().y(), w_->geometry().y());
+    EXPECT_LT(ctrl_->geometry().right(), w_->geometry().left());  // grown, yet beside it
 
     // Opening the other network sets the boxes to its record, still without sending.
     openConnected(1);
@@ -151,6 +152,7 @@ TEST_F(ControlWindowTest, SavedViewShowsTheIdTheNameAndTwoButtons) {
     EXPECT_EQ(ctrl_->size(), QSize(140, 80).expandedTo(ctrl_->minimumSizeHint()));
     EXPECT_EQ(ctrl_->geometry().x(), w_->geometry().x() - 220);
     EXPECT_EQ(ctrl_->geometry().y(), w_->geometry().y());
+    EXPECT_LT(ctrl_->geometry().right(), w_->geometry().left());
     EXPECT_TRUE(log_.contains("networkWS.showDisConn()"));
     EXPECT_EQ(service_.requestCount(), 0u);
 }

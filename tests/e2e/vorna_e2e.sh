@@ -84,6 +84,10 @@ place() {
 }
 [ "$(place "研发测试网络")" = "1345 440" ] ||
   { echo "control window at [$(place "研发测试网络")]" >&2; status=1; }
+# It grows to fit its texts, yet ends left of the main window.
+width=$(xwininfo -name "研发测试网络" 2>/dev/null | awk '/Width/ {print $NF}')
+[ -n "$width" ] && [ $((1345 + width)) -le 1640 ] ||
+  { echo "control window [$width] wide reaches the main window" >&2; status=1; }
 
 import -window root "$E2E_ARTIFACTS/vorna-e2e-screen.png" || { echo "no screenshot" >&2; status=1; }
 
