@@ -20,24 +20,9 @@
 #include "support/fake_service.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna::test {
-
-// A directory under the system's temporary folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void writeFile(const std::filesystem::path& path, const std::string& content);
-std::string readFile(const std::filesystem::path& path);
 
 // A systemctl (and a pkexec that runs what it is given) first on PATH. is-active answers the
 // state held in a file; start and stop are recorded and change that state.
