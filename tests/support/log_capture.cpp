@@ -3,7 +3,7 @@
 namespace vorna::test {
 
 class LogCapture::Writer : public LogWriter {
-public:
+  public:
     void writeLine(std::string_view line) override {
         std::lock_guard guard(lock_);
         lines_.emplace_back(line);
@@ -13,7 +13,7 @@ public:
         return lines_;
     }
 
-private:
+  private:
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
 };
@@ -25,9 +25,13 @@ LogCapture::LogCapture()
     sugarLogger = logger_.get();
 }
 
-LogCapture::~LogCapture() { sugarLogger = previous_; }
+LogCapture::~LogCapture() {
+    sugarLogger = previous_;
+}
 
-std::vector<std::string> LogCapture::lines() const { return writer_->lines(); }
+std::vector<std::string> LogCapture::lines() const {
+    return writer_->lines();
+}
 
 namespace {
 // Fields: time, level, caller, message (the message may itself hold tabs and line feeds).
@@ -36,14 +40,16 @@ std::pair<std::string, std::string> levelAndMessage(const std::string& line) {
     const auto second = line.find('\t', first + 1);
     const auto third = line.find('\t', second + 1);
     std::string message = line.substr(third + 1);
-    if (!message.empty() && message.back() == '\n') message.pop_back();
+    if (!message.empty() && message.back() == '\n')
+        message.pop_back();
     return {line.substr(first + 1, second - first - 1), message};
 }
 }  // namespace
 
 std::vector<std::string> LogCapture::messages() const {
     std::vector<std::string> out;
-    for (const auto& line : lines()) out.push_back(levelAndMessage(line).second);
+    for (const auto& line : lines())
+        out.push_back(levelAndMessage(line).second);
     return out;
 }
 
@@ -58,7 +64,8 @@ std::vector<std::string> LogCapture::levelsAndMessages() const {
 
 std::string LogCapture::text() const {
     std::string all;
-    for (const auto& line : lines()) all += line;
+    for (const auto& line : lines())
+        all += line;
     return all;
 }
 

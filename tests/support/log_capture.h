@@ -10,7 +10,7 @@
 namespace vorna::test {
 
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -26,7 +26,7 @@ public:
     std::string text() const;
     bool contains(std::string_view fragment) const;
 
-private:
+  private:
     class Writer;
     std::shared_ptr<Writer> writer_;
     std::unique_ptr<SugarLogger> logger_;

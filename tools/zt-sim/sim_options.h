@@ -8,10 +8,10 @@
 namespace zt_sim {
 
 struct Options {
-    std::filesystem::path home;  // --home DIR (required)
-    int port = 0;                // --port P; 0 takes a free port
-    int networks = 0;            // --networks N: memberships invented at start
-    int peers = 4;               // --peers N: peers invented at start
+    std::filesystem::path home;      // --home DIR (required)
+    int port = 0;                    // --port P; 0 takes a free port
+    int networks = 0;                // --networks N: memberships invented at start
+    int peers = 4;                   // --peers N: peers invented at start
     std::vector<std::string> names;  // --names A,B,...: names of the first invented networks
 };
 

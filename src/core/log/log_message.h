@@ -17,14 +17,21 @@ struct LogPiece {
     bool isText = false;
 };
 
-inline LogPiece toLogPiece(std::string_view text) { return {std::string(text), true}; }
-inline LogPiece toLogPiece(const char* text) { return {std::string(text), true}; }
-inline LogPiece toLogPiece(const std::string& text) { return {text, true}; }
-inline LogPiece toLogPiece(const Error& error) { return {error.text, false}; }
+inline LogPiece toLogPiece(std::string_view text) {
+    return {std::string(text), true};
+}
+inline LogPiece toLogPiece(const char* text) {
+    return {std::string(text), true};
+}
+inline LogPiece toLogPiece(const std::string& text) {
+    return {text, true};
+}
+inline LogPiece toLogPiece(const Error& error) {
+    return {error.text, false};
+}
 LogPiece toLogPiece(const std::vector<std::string>& texts);
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-LogPiece toLogPiece(T number) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) LogPiece toLogPiece(T number) {
     return {std::to_string(number), false};
 }
 

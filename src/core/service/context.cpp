@@ -8,7 +8,9 @@ SZtCtrl ztCtrlInfo;
 SZtConfig ztConfig;
 std::vector<SZtSave> ztSaves;
 
-SZtCtrl::SZtCtrl() { reset(); }
+SZtCtrl::SZtCtrl() {
+    reset();
+}
 
 void SZtCtrl::reset() {
     BaseURL = defaultBaseURL;

@@ -21,7 +21,7 @@ using StatusSnapshot = std::shared_ptr<const SZtStatus>;
 inline constexpr const char* defaultBaseURL = "http://127.0.0.1:9993";
 
 class SZtCtrl {
-public:
+  public:
     SZtCtrl();
 
     std::string BaseURL;
@@ -40,7 +40,7 @@ public:
     // Back to the values the process starts with (tests use this between cases).
     void reset();
 
-private:
+  private:
     mutable std::mutex lock_;  // the context lock
     StatusSnapshot Status;
     NetworkList Networks;

@@ -16,12 +16,17 @@ TEST(WrittenForm, EscapesStrings) {
         {"line and paragraph separators", "x\u2028y\u2029", R"("x\u2028y\u2029")"},
         {"quotes, backslash, controls", "\"\\\n\r\t\x01", R"("\"\\\n\r\t\u0001")"},
         {"Han passes as UTF-8", "中文", "\"中文\""},
-        {"invalid bytes become U+FFFD", std::string("a\xff" "b\xc3"), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},
+        {"invalid bytes become U+FFFD",
+         std::string("a\xff"
+                     "b\xc3"),
+         "\"a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\""},
         {"overlong encoding is invalid", std::string("\xc0\xaf"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"surrogate half is invalid", std::string("\xed\xa0\x80"),
          "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(jsonString(c.input), c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(jsonString(c.input), c.want) << c.name;
 }
 
 TEST(WrittenForm, SortsMembersAtEveryLevelAndStaysCompact) {

@@ -30,7 +30,8 @@ TEST(LogMessage, JoinsValuesWithBlanksOnlyBetweenNonTexts) {
          "n=1 -2"},
         {"empty list", join({toLogPiece(std::vector<std::string>{})}), "[]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
 }
 
 }  // namespace
