@@ -123,6 +123,21 @@ void MainWindow::assembleContent() {
     outer->addWidget(fullScroll, 1);
     outer->addWidget(separator());
     outer->addWidget(label_log);
+    followLayoutInTabOrder();
+}
+
+void MainWindow::followLayoutInTabOrder() {
+    std::vector<QWidget*> order{Text_joinNetworkID, btn_joinNetwork};
+    for (QWidget* list : {networkListContainer_Conn, networkListContainer_Disc}) {
+        QLayout* items = list->layout();
+        for (int i = 0; items != nullptr && i < items->count(); ++i) {
+            if (QWidget* button = items->itemAt(i)->widget())
+                order.push_back(button);
+        }
+    }
+    order.push_back(oneServer_btn_status);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::setNetworkControlsVisible(bool visible) {

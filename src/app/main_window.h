@@ -39,6 +39,10 @@ class MainWindow : public QWidget {
     // The join entry, the join button and both lists.
     void setNetworkControlsVisible(bool visible);
 
+    // Tab follows the window from top to bottom. Qt chains focus in the order widgets were
+    // made, so list buttons made by a refresh would otherwise come last.
+    void followLayoutInTabOrder();
+
     // The window's content area on the screen, in whole pixels.
     QPoint contentPosition() const;
 

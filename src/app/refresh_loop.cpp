@@ -58,6 +58,7 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
             removeButtonByNameContains(main.networkListContainer_Disc, network.Id);
     }
     syncConnectedList(main.networkListContainer_Conn, networks, targets.wireConnectedTap);
+    main.followLayoutInTabOrder();
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <ostream>
 
 #include "core/service/config_loading.h"
@@ -49,6 +50,44 @@ TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) 
     EXPECT_EQ(listButtons(w_->networkListContainer_Conn).at(1)->Net->Id, kHome);
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
     EXPECT_NE(infoL_->text(), "null");
+}
+
+// The focus chain from the join entry, keeping only the widgets of the window's column.
+std::vector<QWidget*> tabOrder(MainWindow& w) {
+    std::vector<QWidget*> column{w.Text_joinNetworkID, w.btn_joinNetwork, w.oneServer_btn_status};
+    for (QWidget* list : {w.networkListContainer_Conn, w.networkListContainer_Disc}) {
+        for (CustomButton* button : listButtons(list))
+            column.push_back(button);
+    }
+    std::vector<QWidget*> order;
+    QWidget* at = w.Text_joinNetworkID;
+    do {
+        if (std::find(column.begin(), column.end(), at) != column.end())
+            order.push_back(at);
+        at = at->nextInFocusChain();
+    } while (at != w.Text_joinNetworkID);
+    return order;
+}
+
+TEST_F(RefreshTest, TabGoesDownTheWindowAlsoThroughButtonsMadeByARefresh) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
+    writeSavedNetworks({{"9a00000000000001", "cafe"}});
+    (void)ztLoadCfg();
+    pointAt(ztCtrlInfo, service_);
+    buildWindows();
+    refreshOnce();
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson(kLab, "lab"), networkJson(kHome, "home")}));
+    refreshOnce();
+
+    const auto connected = listButtons(w_->networkListContainer_Conn);
+    const auto saved = listButtons(w_->networkListContainer_Disc);
+    ASSERT_EQ(connected.size(), 2u);
+    ASSERT_EQ(saved.size(), 1u);
+    const std::vector<QWidget*> expected{
+        w_->Text_joinNetworkID,  w_->btn_joinNetwork, connected[0], connected[1], saved[0],
+        w_->oneServer_btn_status};
+    EXPECT_EQ(tabOrder(*w_), expected);
 }
 
 TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
