@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
         say("icon", "none");
         return 1;
     }
+    // Every way out before the event loop runs deletes the icon: the application's destructor
+    // must not meet a live tray icon (it crashes).
+    QPointer<QSystemTrayIcon> iconGuard(icon);
+    const auto leave = [&iconGuard](int code) {
+        delete iconGuard.data();
+        return code;
+    };
     QStringList entries;
     for (QAction* action : icon->contextMenu()->actions()) {
         entries << (action->isSeparator() ? QString("-") : action->text());
@@ -62,13 +70,13 @@ int main(int argc, char** argv) {
     const QRect place = icon->geometry();
     say("embedded", embedded ? QString("%1x%2").arg(place.width()).arg(place.height()) : "no");
     if (!embedded)
-        return 0;
+        return leave(0);
 
     // A real click with the primary button opens the menu.
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) {
         say("click", "skipped");
-        return 0;
+        return leave(0);
     }
     // Qt knows the icon's place only inside the tray's window; ask the X server for the
     // icon window's place on the screen.
@@ -79,26 +87,33 @@ int main(int argc, char** argv) {
     }
     if (iconWindow == nullptr) {
         say("click", "no icon window");
-        return 1;
+        return leave(1);
     }
-    QProcess geometry;
-    geometry.start(xdotool, {"getwindowgeometry", "--shell", QString::number(iconWindow->winId())});
-    geometry.waitForFinished(10000);
-    int x = -1, y = -1;
-    for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith("X="))
-            x = line.mid(2).toInt();
-        if (line.startsWith("Y="))
-            y = line.mid(2).toInt();
-    }
-    say("at", QString("%1,%2").arg(x).arg(y));
-    QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(x + place.width() / 2),
-                                QString::number(y + place.height() / 2), "click", "1"});
+    // The tray may still be laying out its icons: ask for the place anew before each click.
     QMenu* menu = icon->contextMenu();
-    const bool shown = waitFor([menu] { return menu->isVisible(); }, 10000);
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        QProcess geometry;
+        geometry.start(xdotool,
+                       {"getwindowgeometry", "--shell", QString::number(iconWindow->winId())});
+        geometry.waitForFinished(10000);
+        int x = -1, y = -1;
+        for (const QString& line :
+             QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+        }
+        if (attempt == 0)
+            say("at", QString("%1,%2").arg(x).arg(y));
+        QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(x + place.width() / 2),
+                                    QString::number(y + place.height() / 2), "click", "1"});
+        shown = waitFor([menu] { return menu->isVisible(); }, 3000);
+    }
     say("click", shown ? "menu shown" : "nothing");
     if (!shown)
-        return 0;
+        return leave(0);
 
     // Pick "Quit" with a real click: the event loop ends with code 0, and the tray icon goes
     // away on the way out (a tray icon left to the application's destructor crashes it).
