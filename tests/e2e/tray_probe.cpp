@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app/info_window.h"
 #include "app/theme.h"
@@ -34,6 +35,55 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds) {
 void say(const char* key, const QString& value) {
     std::printf("%s: %s\n", key, value.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The icon's own window, as Qt has it now (it is replaced when the tray re-docks the icon).
+QWidget* currentIconWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QSystemTrayIconSys") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// Asks the X server where the icon window is on the screen (Qt knows its place only inside
+// the tray's window).
+std::optional<QRect> iconPlaceOnScreen(const QString& xdotool) {
+    QApplication::processEvents();
+    QWidget* window = currentIconWindow();
+    if (window == nullptr)
+        return std::nullopt;
+    QProcess geometry;
+    geometry.start(xdotool, {"getwindowgeometry", "--shell", QString::number(window->winId())});
+    if (!geometry.waitForFinished(10000) || geometry.exitCode() != 0)
+        return std::nullopt;
+    int x = -1, y = -1, width = 0, height = 0;
+    for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+        if (line.startsWith("WIDTH="))
+            width = line.mid(6).toInt();
+        if (line.startsWith("HEIGHT="))
+            height = line.mid(7).toInt();
+    }
+    if (x < 0 || y < 0 || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QRect(x, y, width, height);
+}
+
+// The icon's place once two readings 300 ms apart agree.
+std::optional<QRect> settledIconPlace(const QString& xdotool) {
+    std::optional<QRect> last = iconPlaceOnScreen(xdotool);
+    for (int reading = 0; reading < 10; ++reading) {
+        waitFor([] { return false; }, 300);
+        const std::optional<QRect> now = iconPlaceOnScreen(xdotool);
+        if (now && now == last)
+            return now;
+        last = now;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -78,38 +128,29 @@ int main(int argc, char** argv) {
         say("click", "skipped");
         return leave(0);
     }
-    // Qt knows the icon's place only inside the tray's window; ask the X server for the
-    // icon window's place on the screen.
-    QWidget* iconWindow = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QSystemTrayIconSys"))
-            iconWindow = widget;
-    }
-    if (iconWindow == nullptr) {
-        say("click", "no icon window");
-        return leave(1);
-    }
-    // The tray may still be laying out its icons: ask for the place anew before each click.
+    // The tray may still be laying out its icons, and Qt makes a new icon window whenever the
+    // tray re-docks it: look the window up anew before each click, and click only once its place
+    // on the screen has held still for a moment.
     QMenu* menu = icon->contextMenu();
     bool shown = false;
+    bool found = false;
     for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        QProcess geometry;
-        geometry.start(xdotool,
-                       {"getwindowgeometry", "--shell", QString::number(iconWindow->winId())});
-        geometry.waitForFinished(10000);
-        int x = -1, y = -1;
-        for (const QString& line :
-             QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
-            if (line.startsWith("X="))
-                x = line.mid(2).toInt();
-            if (line.startsWith("Y="))
-                y = line.mid(2).toInt();
+        const std::optional<QRect> at = settledIconPlace(xdotool);
+        if (!at) {
+            QApplication::processEvents(QEventLoop::AllEvents, 200);
+            continue;
         }
-        if (attempt == 0)
-            say("at", QString("%1,%2").arg(x).arg(y));
-        QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(x + place.width() / 2),
-                                    QString::number(y + place.height() / 2), "click", "1"});
+        if (!found)
+            say("at", QString("%1,%2").arg(at->x()).arg(at->y()));
+        found = true;
+        const QPoint centre = at->center();
+        QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(centre.x()),
+                                    QString::number(centre.y()), "click", "1"});
         shown = waitFor([menu] { return menu->isVisible(); }, 3000);
+    }
+    if (!found) {
+        say("click", "no icon window");
+        return leave(1);
     }
     say("click", shown ? "menu shown" : "nothing");
     if (!shown)
