@@ -4,6 +4,8 @@
 //
 // Writes the service's files into DIR, listens on 127.0.0.1 (on a free port unless --port is
 // given; the port taken goes into DIR/zerotier-one.port) and serves until SIGTERM or SIGINT.
+// Memberships are kept in DIR/zt-sim-networks.json, so a restart in the same home keeps the
+// networks joined and left before it (and ignores --networks and --names).
 #include <pthread.h>
 #include <signal.h>
 
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::filesystem::path homeDir = std::filesystem::absolute(options.home, ignored);
     zt_sim::SimState state({homeDir.string(), home->address, home->publicIdentity},
-                           options.networks, options.peers, options.names);
+                           options.networks, options.peers, options.names,
+                           homeDir / "zt-sim-networks.json");
 
     httplib::Server server;
     zt_sim::installRoutes(server, state, home->token);

@@ -1,6 +1,7 @@
 #include "sim_state.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace zt_sim {
 
@@ -39,10 +40,12 @@ int64_t nowMilliseconds() {
 
 }  // namespace
 
-SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names)
-    : node_(std::move(node)) {
+SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names,
+                   std::filesystem::path membershipsFile)
+    : membershipsFile_(std::move(membershipsFile)), node_(std::move(node)) {
     const auto longAgo = Clock::now() - std::chrono::hours(1);
-    for (int i = 0; i < networks; ++i) {
+    const bool kept = loadMemberships();
+    for (int i = 0; i < networks && !kept; ++i) {
         Network network;
         network.id = hex(hashOf("network-" + std::to_string(i)), 16);
         network.name = inventedNames[i % std::size(inventedNames)];
@@ -63,6 +66,66 @@ SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std
         peer.hasPath = i % 3 != 2;
         peers_.push_back(peer);
     }
+    if (!kept)
+        saveMemberships();
+}
+
+bool SimState::loadMemberships() {
+    if (membershipsFile_.empty())
+        return false;
+    std::ifstream in(membershipsFile_, std::ios::binary);
+    if (!in)
+        return false;
+    const json saved = json::parse(in, nullptr, false);
+    if (!saved.is_array())
+        return false;
+    const auto longAgo = Clock::now() - std::chrono::hours(1);
+    for (const json& entry : saved) {
+        if (!entry.is_object() || !entry.value("id", json()).is_string())
+            continue;
+        Network network;
+        network.id = entry["id"].get<std::string>();
+        if (!isNetworkId(network.id))
+            continue;
+        network.name = entry.value("name", std::string());
+        network.allowDNS = entry.value("allowDNS", false);
+        network.allowDefault = entry.value("allowDefault", false);
+        network.allowGlobal = entry.value("allowGlobal", false);
+        network.allowManaged = entry.value("allowManaged", true);
+        network.joinedAt = longAgo;
+        networks_[network.id] = network;
+    }
+    return true;
+}
+
+void SimState::saveMemberships() const {
+    if (membershipsFile_.empty())
+        return;
+    json saved = json::array();
+    for (const auto& [id, network] : networks_) {
+        saved.push_back({{"id", network.id},
+                         {"name", network.name},
+                         {"allowDNS", network.allowDNS},
+                         {"allowDefault", network.allowDefault},
+                         {"allowGlobal", network.allowGlobal},
+                         {"allowManaged", network.allowManaged}});
+    }
+    // Through a rename, so that a simulator stopped mid-write keeps the previous list.
+    std::filesystem::path temporary = membershipsFile_;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << saved.dump(1, '\t');
+        if (!out.flush()) {
+            std::fprintf(stderr, "zt-sim: cannot write %s\n", temporary.c_str());
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, membershipsFile_, error);
+    if (error)
+        std::fprintf(stderr, "zt-sim: cannot write %s: %s\n", membershipsFile_.c_str(),
+                     error.message().c_str());
 }
 
 bool SimState::isNetworkId(std::string_view id) {
@@ -161,6 +224,7 @@ json SimState::join(const std::string& id, std::string_view body) {
         apply("allowGlobal", network.allowGlobal);
         apply("allowManaged", network.allowManaged);
     }
+    saveMemberships();
     return networkJson(network, now);
 }
 
@@ -168,6 +232,7 @@ json SimState::leave(const std::string& id) {
     std::lock_guard guard(lock_);
     if (networks_.erase(id) == 0)
         return json::object();
+    saveMemberships();
     return {{"result", true}};
 }
 

@@ -2,6 +2,7 @@
 // What the simulated service knows: its memberships, its peers and its status, as JSON in the
 // shapes the real service answers with.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -26,8 +27,11 @@ class SimState {
     static constexpr std::chrono::milliseconds configureDelay{1000};
 
     // Invents `networks` memberships (already configured) and `peers` peers. The first
-    // memberships take their names from `names`, the others invented ones.
-    SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names = {});
+    // memberships take their names from `names`, the others invented ones. With a memberships
+    // file, the memberships are kept there like the service keeps them across restarts: read
+    // from it when it exists (instead of inventing them), written after every change.
+    SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names = {},
+             std::filesystem::path membershipsFile = {});
 
     static bool isNetworkId(std::string_view id);
 
@@ -59,6 +63,10 @@ class SimState {
     };
 
     nlohmann::json networkJson(const Network& network, Clock::time_point now) const;
+    bool loadMemberships();
+    void saveMemberships() const;  // with lock_ held
+
+    std::filesystem::path membershipsFile_;
 
     NodeInfo node_;
     mutable std::mutex lock_;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,10 +30,11 @@ using test::readFile;
 
 constexpr const char* joinId = "8056c2e21c000001";
 
-// One zt-sim process with a temporary home directory.
+// One zt-sim process with a temporary home directory, or with a given one.
 class SimProcess {
   public:
-    explicit SimProcess(std::vector<std::string> extra = {}) {
+    explicit SimProcess(std::vector<std::string> extra = {}, fs::path home = {})
+        : home_(home.empty() ? dir_.path() : std::move(home)) {
         std::vector<std::string> arguments{"zt-sim", "--home", home_.string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
@@ -99,7 +101,7 @@ class SimProcess {
 
   private:
     test::TempDir dir_;
-    const fs::path home_ = dir_.path();
+    const fs::path home_;
     pid_t pid_ = -1;
     bool ready_ = false;
 };
@@ -203,6 +205,42 @@ TEST_F(ZtSim, JoinsConfiguresChangesPermissionsAndLeaves) {
     ASSERT_TRUE(ztCtrl(ReqNetworks));
     EXPECT_EQ(findNetwork(joinId), nullptr);
     ASSERT_TRUE(ztCtrl(ReqLeave, joinId));  // leaving again is answered, not an error
+}
+
+TEST_F(ZtSim, KeepsMembershipsAndTheirPermissionsAcrossARestart) {
+    test::TempDir home;
+    std::vector<std::string> before;
+    {
+        SimProcess sim({"--networks", "2"}, home.path());
+        ASSERT_TRUE(sim.ready());
+        sim.pointContext();
+        ASSERT_TRUE(ztCtrl(ReqNetworks));
+        for (const auto& network : *ztCtrlInfo.networks())
+            before.push_back(network.Id);
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_TRUE(ztCtrl(ReqLeave, before[0]));
+        ASSERT_TRUE(ztCtrl(ReqJoin, joinId));
+        ASSERT_TRUE(ztCtrl(ReqAllowDNS, joinId, true));
+        EXPECT_EQ(WEXITSTATUS(sim.stop(SIGTERM)), 0);
+    }
+    fs::remove(home.path() / "zerotier-one.port");
+
+    // A different count on the second start: the kept list wins, already configured.
+    SimProcess again({"--networks", "5"}, home.path());
+    ASSERT_TRUE(again.ready());
+    again.pointContext();
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    std::vector<std::string> after;
+    for (const auto& network : *ztCtrlInfo.networks())
+        after.push_back(network.Id);
+    std::vector<std::string> expected{before[1], joinId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    const SZtNetwok* joined = findNetwork(joinId);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->Status, "OK");
+    EXPECT_TRUE(joined->AllowDNS);
+    EXPECT_TRUE(joined->AllowManaged);
 }
 
 TEST_F(ZtSim, RejectsAWrongTokenAndUnknownPaths) {
