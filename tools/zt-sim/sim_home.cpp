@@ -105,17 +105,22 @@ std::optional<HomeFiles> prepareHome(const fs::path& home, std::string& error) {
     return files;
 }
 
-bool writePortFile(const fs::path& home, int port, std::string& error) {
-    const fs::path temporary = home / "zerotier-one.port.new";
-    if (!writeFile(temporary, std::to_string(port), error))
+bool replaceFile(const fs::path& path, std::string_view content, std::string& error) {
+    fs::path temporary = path;
+    temporary += ".new";
+    if (!writeFile(temporary, content, error))
         return false;
     std::error_code failed;
-    fs::rename(temporary, home / "zerotier-one.port", failed);
+    fs::rename(temporary, path, failed);
     if (failed) {
-        error = "cannot write " + (home / "zerotier-one.port").string() + ": " + failed.message();
+        error = "cannot write " + path.string() + ": " + failed.message();
         return false;
     }
     return true;
+}
+
+bool writePortFile(const fs::path& home, int port, std::string& error) {
+    return replaceFile(home / "zerotier-one.port", std::to_string(port), error);
 }
 
 }  // namespace zt_sim

@@ -19,6 +19,10 @@ struct HomeFiles {
 // Returns nothing and sets error when a file cannot be written.
 std::optional<HomeFiles> prepareHome(const std::filesystem::path& home, std::string& error);
 
+// Writes the content to path.new and renames it over path, so that a reader, or a simulator
+// stopped mid-write, never leaves a half-written file behind. Sets error on failure.
+bool replaceFile(const std::filesystem::path& path, std::string_view content, std::string& error);
+
 // Writes zerotier-one.port (the decimal port, no line break) through a rename, so a reader
 // never sees it half-written.
 bool writePortFile(const std::filesystem::path& home, int port, std::string& error);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sim_home.h"
+
 namespace zt_sim {
 
 namespace {
@@ -44,7 +46,7 @@ SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std
                    std::filesystem::path membershipsFile)
     : membershipsFile_(std::move(membershipsFile)), node_(std::move(node)) {
     const auto longAgo = Clock::now() - std::chrono::hours(1);
-    const bool kept = loadMemberships();
+    const bool kept = loadMemberships(longAgo);
     for (int i = 0; i < networks && !kept; ++i) {
         Network network;
         network.id = hex(hashOf("network-" + std::to_string(i)), 16);
@@ -70,7 +72,7 @@ SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std
         saveMemberships();
 }
 
-bool SimState::loadMemberships() {
+bool SimState::loadMemberships(Clock::time_point joinedAt) {
     if (membershipsFile_.empty())
         return false;
     std::ifstream in(membershipsFile_, std::ios::binary);
@@ -79,7 +81,6 @@ bool SimState::loadMemberships() {
     const json saved = json::parse(in, nullptr, false);
     if (!saved.is_array())
         return false;
-    const auto longAgo = Clock::now() - std::chrono::hours(1);
     for (const json& entry : saved) {
         if (!entry.is_object() || !entry.value("id", json()).is_string())
             continue;
@@ -92,7 +93,7 @@ bool SimState::loadMemberships() {
         network.allowDefault = entry.value("allowDefault", false);
         network.allowGlobal = entry.value("allowGlobal", false);
         network.allowManaged = entry.value("allowManaged", true);
-        network.joinedAt = longAgo;
+        network.joinedAt = joinedAt;
         networks_[network.id] = network;
     }
     return true;
@@ -110,22 +111,9 @@ void SimState::saveMemberships() const {
                          {"allowGlobal", network.allowGlobal},
                          {"allowManaged", network.allowManaged}});
     }
-    // Through a rename, so that a simulator stopped mid-write keeps the previous list.
-    std::filesystem::path temporary = membershipsFile_;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << saved.dump(1, '\t');
-        if (!out.flush()) {
-            std::fprintf(stderr, "zt-sim: cannot write %s\n", temporary.c_str());
-            return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, membershipsFile_, error);
-    if (error)
-        std::fprintf(stderr, "zt-sim: cannot write %s: %s\n", membershipsFile_.c_str(),
-                     error.message().c_str());
+    std::string error;
+    if (!replaceFile(membershipsFile_, saved.dump(1, '\t'), error))
+        std::fprintf(stderr, "zt-sim: %s\n", error.c_str());
 }
 
 bool SimState::isNetworkId(std::string_view id) {

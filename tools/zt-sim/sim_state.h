@@ -63,8 +63,8 @@ class SimState {
     };
 
     nlohmann::json networkJson(const Network& network, Clock::time_point now) const;
-    bool loadMemberships();
-    void saveMemberships() const;  // with lock_ held
+    bool loadMemberships(Clock::time_point joinedAt);  // joinedAt: already configured
+    void saveMemberships() const;                      // with lock_ held
 
     std::filesystem::path membershipsFile_;
 
