@@ -17,8 +17,11 @@ inline Result<std::string> readWholeFile(const std::filesystem::path& path) {
         return fail("read " + path.string() + ": is a directory");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("open " + path.string() + ": " + errnoText(errno, "cannot open the file"));
+    if (!in) {
+        const int code = errno;
+        return fail("open " + path.string() + ": " + errnoText(code, "cannot open the file"),
+                    errnoKind(code));
+    }
     std::string content;
     char buffer[16 * 1024];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

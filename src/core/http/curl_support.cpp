@@ -94,6 +94,17 @@ std::string curlCause(CURLcode code, const char* errorBuffer, std::string_view u
     return cause;
 }
 
+ErrorKind curlKind(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            return ErrorKind::ConnectionRefused;
+        case CURLE_OPERATION_TIMEDOUT:
+            return ErrorKind::Timeout;
+        default:
+            return ErrorKind::Other;
+    }
+}
+
 std::string webScheme(std::string_view url) {
     const size_t end = url.find("://");
     if (end == std::string_view::npos)

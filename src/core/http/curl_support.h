@@ -43,6 +43,9 @@ std::string failureText(std::string_view method, std::string_view url, std::stri
 // its message is cut out, so the token cannot slip through.
 std::string curlCause(CURLcode code, const char* errorBuffer, std::string_view url);
 
+// The kind of a failed transfer: nothing listening, no answer in time, or another failure.
+ErrorKind curlKind(CURLcode code);
+
 // "http" or "https" in lower case, or empty when the URL has another or no scheme.
 std::string webScheme(std::string_view url);
 

@@ -135,8 +135,8 @@ size_t onBodyPiece(char* data, size_t size, size_t count, void* target) {
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
                                 const BodySink& sink) {
     std::string current(url);
-    const auto failWith = [&current](std::string_view cause) {
-        return fail(detail::failureText("GET", current, cause));
+    const auto failWith = [&current](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
+        return fail(detail::failureText("GET", current, cause), kind);
     };
     auto handle = detail::newEasyHandle();
     if (!handle)
@@ -173,7 +173,8 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
         if (hop.sinkError)
             return std::unexpected(*hop.sinkError);
         if (result != CURLE_OK)
-            return failWith(detail::curlCause(result, errorBuffer, current));
+            return failWith(detail::curlCause(result, errorBuffer, current),
+                            detail::curlKind(result));
 
         if (hop.redirect) {
             if (++redirects > maxRedirects)

@@ -39,8 +39,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit) {
-    const auto failWith = [&request](std::string_view cause) {
-        return fail(failureText(request.method, request.url, cause));
+    const auto failWith = [&request](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
+        return fail(failureText(request.method, request.url, cause), kind);
     };
     // Everything that could change what is sent is checked before a connection is made.
     if (!isMethodToken(request.method))
@@ -107,7 +107,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
 
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK)
-        return failWith(detail::curlCause(result, errorBuffer, request.url));
+        return failWith(detail::curlCause(result, errorBuffer, request.url),
+                        detail::curlKind(result));
 
     Response response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

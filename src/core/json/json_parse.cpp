@@ -65,7 +65,8 @@ class BoundedDomBuilder {
 Result<Json> parse(std::string_view text, bool whole) {
     // nlohmann skips a UTF-8 byte-order mark; JSON text does not start with one, so refuse it.
     if (text.starts_with("\xEF\xBB\xBF")) {
-        return fail("json: invalid character: the text begins with a byte-order mark");
+        return fail("json: invalid character: the text begins with a byte-order mark",
+                    ErrorKind::BadAnswer);
     }
     Json root;
     BoundedDomBuilder builder(root);
@@ -73,10 +74,11 @@ Result<Json> parse(std::string_view text, bool whole) {
         if (!Json::sax_parse(text.begin(), text.end(), &builder,
                              nlohmann::json::input_format_t::json, whole)) {
             return fail("json: " + (builder.message().empty() ? std::string("invalid JSON")
-                                                              : builder.message()));
+                                                              : builder.message()),
+                        ErrorKind::BadAnswer);
         }
     } catch (const std::exception& ex) {
-        return fail(std::string("json: ") + ex.what());
+        return fail(std::string("json: ") + ex.what(), ErrorKind::BadAnswer);
     }
     return root;
 }

@@ -45,14 +45,14 @@ Error kindMismatch(const JsonPath* path, const Json& value, std::string_view wan
     }
     text += ", want ";
     text += want;
-    return Error(text);
+    return Error(text, ErrorKind::BadAnswer);
 }
 
 Error numberMismatch(const JsonPath* path, const Json& value, std::string_view want, bool whole) {
     std::string text = "json: " + where(path) + " is " + numberText(value);
     text += whole ? ", out of range for " : ", want a whole number of type ";
     text += want;
-    return Error(text);
+    return Error(text, ErrorKind::BadAnswer);
 }
 
 void decodeValue(const Json& value, bool& out, const JsonPath* path, DecodeErrors& errors) {

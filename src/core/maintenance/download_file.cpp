@@ -12,8 +12,10 @@ Outcome DownloadFile::open() {
     size_ = 0;
     errno = 0;
     out_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!out_.is_open())
-        return fail("open " + path_.string() + ": " + errnoText(errno));
+    if (!out_.is_open()) {
+        const int code = errno;
+        return fail("open " + path_.string() + ": " + errnoText(code), errnoKind(code));
+    }
     return {};
 }
 

@@ -56,8 +56,9 @@ Outcome dlPlanet(std::string_view url) {
     if (!answer) {
         outcome = std::unexpected(answer.error());
     } else if (!answer->bodyRead) {
-        outcome = fail("GET " + http::urlWithoutQuery(url) + ": status " +
-                       std::to_string(answer->head.status) + ", not 200");
+        outcome = fail(Error::fromHttpStatus(
+            answer->head.status, "GET " + http::urlWithoutQuery(url) + ": status " +
+                                     std::to_string(answer->head.status) + ", not 200"));
     } else if (target.size() == 0) {
         // An empty root file would cut the service off from every root server.
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");

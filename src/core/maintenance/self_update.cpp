@@ -48,8 +48,9 @@ Result<std::string> fetchSignature(const std::string& address) {
     if (!answer)
         return std::unexpected(answer.error());
     if (!answer->bodyRead) {
-        return fail("GET " + http::urlWithoutQuery(address) + ": status " +
-                    std::to_string(status.value_or(0)) + ", not 200");
+        return fail(Error::fromHttpStatus(status.value_or(0),
+                                          "GET " + http::urlWithoutQuery(address) + ": status " +
+                                              std::to_string(status.value_or(0)) + ", not 200"));
     }
     return signature;
 }

@@ -27,7 +27,7 @@ Error entryError(const std::string& key, const Error& error) {
     std::string_view what = error.text;
     if (what.starts_with("json: "))
         what.remove_prefix(6);
-    return Error("json: saved network \"" + key + "\": " + std::string(what));
+    return Error("json: saved network \"" + key + "\": " + std::string(what), error.kind);
 }
 
 void printLine(const std::string& text) {

@@ -43,11 +43,12 @@ Outcome replaceFileContent(const fs::path& target, std::string_view content,
     if (fs::is_symlink(target, error)) {
         real = fs::canonical(target, error);
         if (error)
-            return fail("resolve " + target.string() + ": " + error.message());
+            return fail("resolve " + target.string() + ": " + error.message(),
+                        errnoKind(error.value()));
     }
     const fs::file_status status = fs::status(real, error);
     if (error)
-        return fail("stat " + real.string() + ": " + error.message());
+        return fail("stat " + real.string() + ": " + error.message(), errnoKind(error.value()));
     if (!fs::is_regular_file(status))
         return fail("write " + real.string() + ": not a file");
 
@@ -62,7 +63,8 @@ Outcome replaceFileContent(const fs::path& target, std::string_view content,
         std::ofstream out(temporary, std::ios::binary | std::ios::out | std::ios::noreplace);
         if (!out) {
             const int code = errno;
-            return fail("create " + temporary.string() + ": " + errnoText(code, "cannot open"));
+            return fail("create " + temporary.string() + ": " + errnoText(code, "cannot open"),
+                        errnoKind(code));
         }
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.flush();

@@ -15,7 +15,8 @@ Result<nlohmann::json> readSavedNetworksFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(fs::status(path, ec))) {
         return fail("stat " + path.string() + ": " +
-                    (ec ? ec.message() : std::string("no such file or directory")));
+                        (ec ? ec.message() : std::string("no such file or directory")),
+                    ec ? errnoKind(ec.value()) : ErrorKind::FileNotFound);
     }
     auto content = readWholeFile(path);
     if (!content)
@@ -27,8 +28,10 @@ Result<nlohmann::json> readSavedNetworksFile(const fs::path& path) {
         const std::string kind = jsonKindName(*saved);
         return fail(
             "json: the saved networks are " +
-            (saved->is_array() || saved->is_boolean() || saved->is_number() ? "a " + kind : kind) +
-            ", not an object");
+                (saved->is_array() || saved->is_boolean() || saved->is_number() ? "a " + kind
+                                                                                : kind) +
+                ", not an object",
+            ErrorKind::BadAnswer);
     }
     return std::move(*saved);
 }

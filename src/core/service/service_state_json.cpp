@@ -55,10 +55,10 @@ Result<std::map<std::string, std::string>> decodeTextObject(std::string_view jso
     if (value->is_null())
         return members;
     if (!value->is_object())
-        return fail("the JSON value is not an object");
+        return fail("the JSON value is not an object", ErrorKind::BadAnswer);
     for (const auto& [key, member] : value->items()) {
         if (!member.is_string())
-            return fail("member \"" + key + "\" is not a text");
+            return fail("member \"" + key + "\" is not a text", ErrorKind::BadAnswer);
         members[key] = member.get<std::string>();
     }
     return members;

@@ -153,6 +153,7 @@ TEST(SendLocal, ControlCharactersFailBeforeAnythingIsSent) {
     const auto broken = sendLocal(cases[0].request);
     EXPECT_EQ(broken.error().text,
               "GET \"" + base + "\\n/network\": invalid control character in URL");
+    EXPECT_EQ(broken.error().kind, ErrorKind::Other);
 }
 
 TEST(SendLocal, TransportFailureNamesMethodAndUrlButNeverTheToken) {
@@ -165,6 +166,7 @@ TEST(SendLocal, TransportFailureNamesMethodAndUrlButNeverTheToken) {
     EXPECT_EQ(text.rfind("DELETE \"" + url + "\": ", 0), 0u) << text;
     EXPECT_EQ(text.find("very-secret-token"), std::string::npos) << text;
     EXPECT_EQ(text.find("auth="), std::string::npos) << text;
+    EXPECT_EQ(response.error().kind, ErrorKind::ConnectionRefused);
 }
 
 TEST(SendLocal, GivesUpAtTheTimeLimit) {
@@ -189,6 +191,7 @@ TEST(SendLocal, GivesUpAtTheTimeLimit) {
     released.notify_all();
     ASSERT_FALSE(response);
     EXPECT_NE(response.error().text.find("timed out"), std::string::npos) << response.error().text;
+    EXPECT_EQ(response.error().kind, ErrorKind::Timeout);
 }
 
 TEST(UrlWithoutQuery, CutsQueryAndFragment) {

@@ -64,6 +64,7 @@ TEST(RecordCodec, DecodingGoesOnPastAnErrorAndReportsTheFirst) {
     ASSERT_FALSE(outcome.has_value());
     // Fields are visited in record order: "inner.count" comes before "alpha".
     EXPECT_EQ(outcome.error().text, "json: \"inner.count\" is -1, out of range for uint64");
+    EXPECT_EQ(outcome.error().kind, ErrorKind::BadAnswer);
     EXPECT_EQ(value.Zeta, "kept");
     EXPECT_EQ(value.Inner_.Tags, std::vector<std::string>{"x"});
     EXPECT_TRUE(value.Flag);
@@ -105,6 +106,7 @@ TEST(JsonParse, FirstValueOrWholeText) {
     ASSERT_FALSE(empty.has_value());
     EXPECT_EQ(empty.error().text.rfind("json: ", 0), 0u);
     EXPECT_EQ(empty.error().text.find("[json.exception"), std::string::npos) << empty.error().text;
+    EXPECT_EQ(empty.error().kind, ErrorKind::BadAnswer);
 
     const auto bom = parseWholeJson("\xEF\xBB\xBF{}");
     ASSERT_FALSE(bom.has_value());

@@ -178,6 +178,10 @@ TEST_F(PlanetCheck, StatusOtherThan200IsNamedAndItsPageNeverWritten) {
     EXPECT_NE(log.text().find("404"), std::string::npos);
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_EQ(test::readFile(planet), installedContent);
+
+    const Outcome downloaded = dlPlanet(server.url("/planet"));
+    ASSERT_FALSE(downloaded);
+    EXPECT_TRUE(downloaded.error().isHttpStatus(404)) << downloaded.error().text;
 }
 
 TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {

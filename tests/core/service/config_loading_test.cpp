@@ -120,6 +120,8 @@ TEST_F(ConfigLoadingTest, OnlyTheTokenMissingIsTheOnlyErrorAndTheOnlyLine) {
     const ConfigLoadResult result = ztLoadCfg();
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.message, "Error加载失败:\n\nE:authtoken.secret\r\n请确认One已正确安装!!!\r\n");
+    // A missing token file is told apart from a refused one without reading the text.
+    EXPECT_EQ(result.error->kind, ErrorKind::FileNotFound);
     EXPECT_EQ(ztCtrlInfo.Token, build::fallbackToken);
     EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
 }
