@@ -2,6 +2,7 @@
 // local fake, the report text, and the state query's parsing.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,30 @@ void BM_ReportSections(benchmark::State& state) {
     ztCtrlInfo.reset();
 }
 BENCHMARK(BM_ReportSections)->Arg(4)->Arg(100);
+
+// What a cycle spends on the peers' answer: decoding it into the records and writing the
+// report, against a plain DOM parse of the same text.
+void BM_DecodeAndReportPeers(benchmark::State& state) {
+    const std::string json = peerListJson(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto peers = decodePeerList(json);
+        if (!peers) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        ztCtrlInfo.setPeers(std::move(*peers));
+        benchmark::DoNotOptimize(PeersGetInfo());
+    }
+    ztCtrlInfo.reset();
+}
+BENCHMARK(BM_DecodeAndReportPeers)->Arg(200)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DomParsePeers(benchmark::State& state) {
+    const std::string json = peerListJson(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(json));
+}
+BENCHMARK(BM_DomParsePeers)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_VisualLen(benchmark::State& state) {
     const std::string text = "网络实验室 lab-01 ゲーム 한국어 mixed/ascii ,，。";
