@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/posix/child_process.h"
+#include "platform/posix/systemd_bus.h"
 
 namespace vorna::platform {
 
@@ -109,7 +110,28 @@ CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
     return result;
 }
 
-CommandResult querySystemdService() {
+CommandResult querySystemdServiceOverBus() {
+    CommandResult result;
+    const auto state = systemdUnitActiveState(kServiceUnit);
+    if (!state) {
+        result.error = Error("systemd: " + state.error().text);
+        return result;
+    }
+    if (!*state) {
+        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit");
+        return result;
+    }
+    std::optional<std::string> text = windowsQueryText(**state);
+    if (!text) {
+        result.error = Error("systemd: " + std::string(kServiceUnit) +
+                             ".service: unexpected state \"" + **state + "\"");
+        return result;
+    }
+    result.output = std::move(*text);
+    return result;
+}
+
+CommandResult querySystemctl() {
     CommandResult result;
     const auto systemctl = findOnPath("systemctl");
     if (!systemctl) {
@@ -157,7 +179,11 @@ CommandResult serviceControl(std::string_view verb) {
 }
 
 CommandResult serviceQuery() {
-    return posix::querySystemdService();
+    // A system without a system bus has no systemd to ask over it: systemctl gives the answer
+    // there is.
+    if (posix::systemBusConfigured())
+        return posix::querySystemdServiceOverBus();
+    return posix::querySystemctl();
 }
 
 }  // namespace vorna::platform

@@ -1,6 +1,6 @@
 #pragma once
 // The ZeroTier One service under systemd: start and stop through systemctl (and pkexec for a
-// desktop user), and the state query answered in the Windows query's text.
+// desktop user), and the state query, over D-Bus, answered in the Windows query's text.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +15,13 @@ inline constexpr std::string_view kServiceUnit = "zerotier-one";
 // "pkexec <path of systemctl> <verb> zerotier-one". verb is "start" or "stop".
 CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot);
 
-// "systemctl is-active zerotier-one", answered like the Windows query:
-// "STATE              : 4  RUNNING" and so on. An unknown unit is an error.
-CommandResult querySystemdService();
+// The unit's state asked over D-Bus, answered like the Windows query:
+// "STATE              : 4  RUNNING" and so on. An unknown unit, an unreachable bus and a
+// failed call are errors.
+CommandResult querySystemdServiceOverBus();
+
+// The same answer from "systemctl is-active zerotier-one", for systems without a system bus.
+CommandResult querySystemctl();
 
 // The query text for one answer of is-active; nullopt for an answer it does not know.
 std::optional<std::string> windowsQueryText(std::string_view activeState);

@@ -1,0 +1,175 @@
+#include "platform/posix/systemd_bus.h"
+
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vorna::platform::posix {
+
+namespace {
+
+constexpr const char* kSystemd = "org.freedesktop.systemd1";
+constexpr const char* kManagerPath = "/org/freedesktop/systemd1";
+constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
+constexpr const char* kUnit = "org.freedesktop.systemd1.Unit";
+constexpr const char* kNoSuchUnit = "org.freedesktop.systemd1.NoSuchUnit";
+constexpr const char* kStandardSocket = "/run/dbus/system_bus_socket";
+// A systemd that does not answer must not hold up the refresh for sd-bus's default 25 s.
+constexpr uint64_t kCallTimeoutMicroseconds = 5'000'000;
+
+struct BusDeleter {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+using Bus = std::unique_ptr<sd_bus, BusDeleter>;
+
+struct MessageDeleter {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
+
+struct BusError {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    BusError() = default;
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+    ~BusError() { sd_bus_error_free(&error); }
+};
+
+// sd-bus objects belong to one thread at a time: each thread that asks keeps its own
+// connection, with the address it was opened for (tests move the system bus).
+struct KeptConnection {
+    Bus bus;
+    std::string address;
+    bool lost = false;  // the last call lost it
+};
+thread_local KeptConnection kept;
+
+std::string configuredAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address == nullptr ? std::string() : std::string(address);
+}
+
+std::string reason(const BusError& error, int code) {
+    if (sd_bus_error_is_set(&error.error) && error.error.message != nullptr)
+        return error.error.message;
+    return std::strerror(-code);
+}
+
+Result<sd_bus*> connection() {
+    std::string address = configuredAddress();
+    if (kept.bus && kept.address == address && sd_bus_is_open(kept.bus.get()) > 0)
+        return kept.bus.get();
+    kept = {};
+    sd_bus* bus = nullptr;
+    if (const int code = sd_bus_open_system(&bus); code < 0) {
+        return fail(std::string("system bus: ") + std::strerror(-code));
+    }
+    kept.bus.reset(bus);
+    kept.address = std::move(address);
+    sd_bus_set_method_call_timeout(bus, kCallTimeoutMicroseconds);
+    return bus;
+}
+
+// A call that failed without an answer from the other side may have lost the connection
+// (the bus restarted): it is dropped, and the query tries once more on a new one.
+void dropLostConnection() {
+    if (kept.bus && sd_bus_is_open(kept.bus.get()) <= 0) {
+        kept.bus.reset();
+        kept.lost = true;
+    }
+}
+
+// The object path of the unit from GetUnit or LoadUnit; absent from GetUnit for a unit that
+// is not loaded.
+struct UnitPath {
+    std::string path;
+    bool notLoaded = false;
+};
+
+Result<UnitPath> unitPath(sd_bus* bus, const char* method, const std::string& unit) {
+    BusError error;
+    sd_bus_message* reply = nullptr;
+    const int code = sd_bus_call_method(bus, kSystemd, kManagerPath, kManager, method, &error.error,
+                                        &reply, "s", unit.c_str());
+    const Message kept(reply);
+    if (code < 0) {
+        if (sd_bus_error_has_name(&error.error, kNoSuchUnit))
+            return UnitPath{{}, true};
+        dropLostConnection();
+        return fail(std::string(method) + " " + unit + ": " + reason(error, code));
+    }
+    const char* path = nullptr;
+    if (const int read = sd_bus_message_read(reply, "o", &path); read < 0) {
+        return fail(std::string(method) + " " + unit + ": " + std::strerror(-read));
+    }
+    return UnitPath{path, false};
+}
+
+Result<std::string> unitProperty(sd_bus* bus, const std::string& unit, const std::string& path,
+                                 const char* name) {
+    BusError error;
+    char* value = nullptr;
+    const int code =
+        sd_bus_get_property_string(bus, kSystemd, path.c_str(), kUnit, name, &error.error, &value);
+    if (code < 0) {
+        dropLostConnection();
+        return fail(unit + " " + name + ": " + reason(error, code));
+    }
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+}  // namespace
+
+bool systemBusConfigured() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return true;
+    return ::access(kStandardSocket, F_OK) == 0;
+}
+
+namespace {
+
+Result<std::optional<std::string>> askOnce(const std::string& unit) {
+    const auto bus = connection();
+    if (!bus)
+        return std::unexpected(bus.error());
+    auto path = unitPath(*bus, "GetUnit", unit);
+    if (!path)
+        return std::unexpected(path.error());
+    if (path->notLoaded) {
+        // systemd unloads a unit that is stopped and wanted by nothing: loading it tells a
+        // stopped unit from one that does not exist.
+        path = unitPath(*bus, "LoadUnit", unit);
+        if (!path)
+            return std::unexpected(path.error());
+        if (path->notLoaded)
+            return std::optional<std::string>();
+        const auto loadState = unitProperty(*bus, unit, path->path, "LoadState");
+        if (!loadState)
+            return std::unexpected(loadState.error());
+        if (*loadState == "not-found")
+            return std::optional<std::string>();
+    }
+    auto active = unitProperty(*bus, unit, path->path, "ActiveState");
+    if (!active)
+        return std::unexpected(active.error());
+    return std::optional<std::string>(std::move(*active));
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> systemdUnitActiveState(std::string_view unitName) {
+    const std::string unit = std::string(unitName) + ".service";
+    kept.lost = false;
+    auto answer = askOnce(unit);
+    if (!answer && kept.lost)
+        answer = askOnce(unit);
+    return answer;
+}
+
+}  // namespace vorna::platform::posix
