@@ -7,17 +7,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "app/notices.h"
-#include "app/ui_thread.h"
 #include "core/log/logger.h"
 #include "core/maintenance/app_restart.h"
 #include "core/maintenance/planet.h"
@@ -118,28 +115,25 @@ void InfoWindow::setVisible(bool visible) {
 void InfoWindow::checkUpdate() {
     progress_->show();
     ++runningChecks_;
-    // The worker owns copies of the operations; the window may be gone when it finishes.
-    std::thread([self = QPointer<InfoWindow>(this), maintenance = maintenance_] {
-        if (maintenance.chkPlanet)
-            maintenance.chkPlanet();
-        const UpdateCheckResult result =
-            maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
-        if (result.updated) {
-            // The bar keeps spinning until the process ends, also when the restart fails.
-            postToUi([self] {
-                if (self) {
-                    showPupWinIfo(self, "已更新,3s后重启!!!", Importance::Standard, kNoticeSeconds);
-                }
-            });
-            if (maintenance.appRestart)
-                maintenance.appRestart(result.path, kRestartDelaySeconds);
-            return;
-        }
-        postToUi([self] {
-            if (self)
-                self->checkFinishedWithoutUpdate();
+    tasks_.run(
+        [this, maintenance = maintenance_] {
+            if (maintenance.chkPlanet)
+                maintenance.chkPlanet();
+            const UpdateCheckResult result =
+                maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
+            if (result.updated) {
+                // The bar keeps spinning until the process ends, also when the restart fails.
+                showPupWinIfo(this, "已更新,3s后重启!!!", Importance::Standard, kNoticeSeconds);
+                if (maintenance.appRestart)
+                    maintenance.appRestart(result.path, kRestartDelaySeconds);
+            }
+            return result.updated;
+        },
+        this,
+        [this](bool updated) {
+            if (!updated)
+                checkFinishedWithoutUpdate();
         });
-    }).detach();
 }
 
 void InfoWindow::checkFinishedWithoutUpdate() {

@@ -1,11 +1,12 @@
 #pragma once
 // The info window `infoWS`: the diagnostic report in a label that scrolls both ways, a button
 // that copies it, and a button that starts the maintenance run (planet file check, then the
-// self-update) on a worker thread.
+// self-update) on a worker thread of the window.
 #include <QWidget>
 #include <functional>
 #include <string>
 
+#include "app/tasks.h"
 #include "core/maintenance/self_update.h"
 
 class QLabel;
@@ -58,6 +59,7 @@ class InfoWindow : public QWidget {
     QLabel* infoL_ = nullptr;
     int runningChecks_ = 0;
     bool placed_ = false;
+    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
 };
 
 }  // namespace vorna

@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/blocking_action.h"
 #include "app/connected_list.h"
 #include "app/custom_button.h"
 #include "app/notices.h"
 #include "app/service_button.h"
-#include "app/ui_thread.h"
+#include "app/tasks.h"
 #include "core/app_version.h"
 #include "core/log/logger.h"
 #include "core/report/visual_width.h"
@@ -45,10 +44,7 @@ MainWindow::MainWindow() {
     setFixedSize(280, 320);
 }
 
-MainWindow::~MainWindow() {
-    // Workers report back to this window: none may outlive it.
-    workers_.joinAll();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::createJoinWidgets() {
     label_log = new QLabel("log:");
@@ -90,14 +86,11 @@ void MainWindow::createLists() {
     networkListContainer_Disc->setObjectName("networkListContainer_Disc");
 }
 
-void MainWindow::fillSavedList(const std::vector<SZtSave>& saves,
-                               const std::function<void(CustomButton*)>& wireTap) {
+void MainWindow::fillSavedList(const std::vector<SZtSave>& saves) {
     for (const SZtSave& save : saves) {
         const std::string name = rightAlignString(save.Name, 12);
         LogInfo("saveId->nName[" + name + "]");
-        CustomButton* button = ButtonNet(savedButtonText(save.Id, name), nullptr, std::nullopt);
-        wireTap(button);
-        appendButton(networkListContainer_Disc, button);
+        addSaved(save.Id, name);
     }
 }
 
@@ -140,6 +133,40 @@ void MainWindow::followLayoutInTabOrder() {
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void MainWindow::setServiceText(const QString& text) {
+    oneServer_btn_status->setText(text);
+}
+
+void MainWindow::syncConnected(const std::vector<SZtNetwok>& networks) {
+    for (const SZtNetwok& network : networks) {
+        // An empty id is contained in every text: it would take an unrelated saved button.
+        if (!network.Id.empty())
+            removeButtonByNameContains(networkListContainer_Disc, network.Id);
+    }
+    syncConnectedList(networkListContainer_Conn, networks, [this](CustomButton* button) {
+        button->setTapAction([this, button] { openConnected(button); });
+    });
+    followLayoutInTabOrder();
+}
+
+void MainWindow::addSaved(const std::string& id, const std::string& paddedName) {
+    CustomButton* button = ButtonNet(savedButtonText(id, paddedName), nullptr, std::nullopt);
+    button->setTapAction([this, button] { emit savedOpened(button); });
+    appendButton(networkListContainer_Disc, button);
+}
+
+void MainWindow::removeSaved(const std::string& id, CustomButton* opener) {
+    if (!id.empty()) {
+        removeButtonByNameContains(networkListContainer_Disc, id);
+    } else if (opener != nullptr) {
+        removeButton(networkListContainer_Disc, opener);
+    }
+}
+
+void MainWindow::removeConnected(const std::string& id) {
+    removeButtonByNameContains(networkListContainer_Conn, id);
+}
+
 void MainWindow::setNetworkControlsVisible(bool visible) {
     Text_joinNetworkID->setVisible(visible);
     btn_joinNetwork->setVisible(visible);
@@ -147,22 +174,36 @@ void MainWindow::setNetworkControlsVisible(bool visible) {
     networkListContainer_Conn->setVisible(visible);
 }
 
-QPoint MainWindow::contentPosition() const {
-    return geometry().topLeft();
+void MainWindow::setStatusText(const QString& text) {
+    label_log->setText(text);
+}
+
+void MainWindow::openConnected(CustomButton* button) {
+    if (!button->Net)
+        return;
+    const SZtNetwok record = *button->Net;
+    // The request may take a while: this window waits for it without freezing the others.
+    runHoldingWindow(
+        this, tasks_,
+        [id = record.Id] {
+            if (const Outcome refreshed = ztCtrl(ReqNetworks); !refreshed)
+                LogError(refreshed.error());
+            ztCtrlInfo.setCurNwid(id);
+        },
+        [this, record] { emit connectedOpened(record); });
 }
 
 void MainWindow::joinNetwork() {
     const std::string id = Text_joinNetworkID->text().toStdString();
-    workers_.start([this, id] {
-        const bool foreign =
-            std::any_of(id.begin(), id.end(), [](char c) { return !isHexDigit(c); });
-        LogError(foreign ? "true" : "false");
-        if (foreign || id.size() != 16) {
-            showPupWin(this, "错误:确认网络id格式!!!", Importance::Error);
-            return;
-        }
-        showPupWin(this, QString::fromStdString("已提交网络:" + id), Importance::Standard);
-        postToUi(this, [this, id] { label_log->setText(QString::fromStdString("log:" + id)); });
+    const bool foreign = std::any_of(id.begin(), id.end(), [](char c) { return !isHexDigit(c); });
+    LogError(foreign ? "true" : "false");
+    if (foreign || id.size() != 16) {
+        showPupWin(this, "错误:确认网络id格式!!!", Importance::Error);
+        return;
+    }
+    showPupWin(this, QString::fromStdString("已提交网络:" + id), Importance::Standard);
+    label_log->setText(QString::fromStdString("log:" + id));
+    tasks_.run([id] {
         ztCtrlInfo.setCurNwid(id);
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -173,8 +214,8 @@ void MainWindow::tapServiceButton() {
     const std::optional<ServiceTap> tap = serviceTapFor(oneServer_btn_status->text().toStdString());
     if (!tap)
         return;
-    runBlockingAction(
-        this, workers_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
+    runHoldingWindow(
+        this, tasks_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
         [this, show = tap->showControls] { setNetworkControlsVisible(show); });
 }
 

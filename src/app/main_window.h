@@ -1,11 +1,12 @@
 #pragma once
 // The main window w: the join field, the connected and saved lists, the service button, and
-// the status line at the bottom.
+// the status line at the bottom. Other parts of the program change it through the intent
+// methods below; taps on list buttons come out as signals.
 #include <QWidget>
-#include <functional>
+#include <string>
 #include <vector>
 
-#include "app/worker_set.h"
+#include "app/tasks.h"
 #include "core/service/records.h"
 
 class QLabel;
@@ -28,23 +29,31 @@ class MainWindow : public QWidget {
     void createJoinWidgets();
     void createServiceButton();
     void createLists();
-    // One saved button per entry, in the entries' order; wireTap gives each its tap action.
-    void fillSavedList(const std::vector<SZtSave>& saves,
-                       const std::function<void(CustomButton*)>& wireTap);
+    // One saved button per entry, in the entries' order.
+    void fillSavedList(const std::vector<SZtSave>& saves);
     // A tap on the service button starts or stops the service by its text.
     void connectServiceButton();
     // Puts the widgets into the content box in their order and makes it the window's content.
     void assembleContent();
 
+    // The service button's text (a refresh's finding).
+    void setServiceText(const QString& text);
+    // One connected button per network, in this order; saved buttons of these networks go.
+    void syncConnected(const std::vector<SZtNetwok>& networks);
+    // Appends "<id> - <paddedName>" to the saved list.
+    void addSaved(const std::string& id, const std::string& paddedName);
+    // Removes the saved button of id; for an empty id (contained in every text) the button
+    // opener instead, when it still exists.
+    void removeSaved(const std::string& id, CustomButton* opener);
+    void removeConnected(const std::string& id);
     // The join entry, the join button and both lists.
     void setNetworkControlsVisible(bool visible);
+    // The status line at the bottom.
+    void setStatusText(const QString& text);
 
     // Tab follows the window from top to bottom. Qt chains focus in the order widgets were
     // made, so list buttons made by a refresh would otherwise come last.
     void followLayoutInTabOrder();
-
-    // The window's content area on the screen, in whole pixels.
-    QPoint contentPosition() const;
 
     QLabel* label_log = nullptr;
     QWidget* fullContainer = nullptr;
@@ -55,13 +64,19 @@ class MainWindow : public QWidget {
     QWidget* networkListContainer_Disc = nullptr;
     QPushButton* oneServer_btn_status = nullptr;
 
-    WorkerSet& workers() { return workers_; }
+  signals:
+    // A connected button was tapped and the service asked again (the window waited for it
+    // without taking input); network is the copy the button carried.
+    void connectedOpened(const SZtNetwok& network);
+    // A saved button was tapped.
+    void savedOpened(CustomButton* button);
 
   private:
     void joinNetwork();
     void tapServiceButton();
+    void openConnected(CustomButton* button);
 
-    WorkerSet workers_;
+    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
 };
 
 }  // namespace vorna

@@ -6,11 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/blocking_action.h"
-#include "app/connected_list.h"
 #include "app/custom_button.h"
-#include "app/main_window.h"
-#include "app/ui_thread.h"
+#include "app/tasks.h"
 #include "app/window_placement.h"
 #include "core/log/logger.h"
 #include "core/report/visual_width.h"
@@ -58,7 +55,7 @@ std::string savedName(const std::string& text) {
 
 }  // namespace
 
-NetworkControlWindow::NetworkControlWindow(MainWindow& mainWindow) : main_(mainWindow) {
+NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");
     networkContainer = new QVBoxLayout(this);
     networkContainer->setContentsMargins(8, 8, 8, 8);
@@ -96,10 +93,6 @@ NetworkControlWindow::NetworkControlWindow(MainWindow& mainWindow) : main_(mainW
         widget->setParent(this);
         widget->hide();
     }
-}
-
-NetworkControlWindow::~NetworkControlWindow() {
-    workers_.joinAll();
 }
 
 void NetworkControlWindow::connectListActions() {
@@ -146,25 +139,9 @@ void NetworkControlWindow::showDisConnContainer() {
 }
 
 void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
-    const QPoint mainPos = main_.contentPosition();
+    // A window's geometry is its content area on the screen.
+    const QPoint mainPos = main_.geometry().topLeft();
     placeContentAt(this, QPoint(mainPos.x() - leftOfMain, mainPos.y()));
-}
-
-void NetworkControlWindow::openConnected(CustomButton* btn_network) {
-    if (!btn_network->Net)
-        return;
-    const SZtNetwok record = *btn_network->Net;
-    // The request may take a while: the main window, whose button started this, waits for it
-    // without freezing the others.
-    runBlockingAction(
-        &main_, main_.workers(),
-        [record] {
-            if (const Outcome refreshed = ztCtrl(ReqNetworks); !refreshed) {
-                LogError(refreshed.error());
-            }
-            ztCtrlInfo.setCurNwid(record.Id);
-        },
-        [this, record] { showConnected(record); });
 }
 
 void NetworkControlWindow::showConnected(const SZtNetwok& network) {
@@ -182,14 +159,6 @@ void NetworkControlWindow::showConnected(const SZtNetwok& network) {
     placeBesideMainWindow(280 + 15);
     show();
     LogInfo("networkWS.showConnect()");
-}
-
-void NetworkControlWindow::wireConnectedButton(CustomButton* button) {
-    button->setTapAction([this, button] { openConnected(button); });
-}
-
-void NetworkControlWindow::wireSavedButton(CustomButton* button) {
-    button->setTapAction([this, button] { openSaved(button); });
 }
 
 void NetworkControlWindow::openSaved(CustomButton* btn_network) {
@@ -212,18 +181,19 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
     connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
-        workers_.start([this, kind, id, checked] {
-            if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
-                LogError(sent.error());
-            postToUi(this, [this] { hide(); });
-        });
+        tasks_.run(
+            [kind, id, checked] {
+                if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
+                    LogError(sent.error());
+            },
+            this, [this] { hide(); });
     });
 }
 
 void NetworkControlWindow::reconnect() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
-    workers_.start([id] {
+    tasks_.run([id] {
         LogInfo("networkWS_btn_ReConnect");
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -233,38 +203,28 @@ void NetworkControlWindow::reconnect() {
 void NetworkControlWindow::forget() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
-    runBlockingAction(
-        this, workers_, [id] { (void)ztUpdateJson(kSavedNetworksFile, id, "Delete"); },
-        [this, id, opener = savedButton_] {
-            if (!id.empty()) {
-                removeButtonByNameContains(main_.networkListContainer_Disc, id);
-            } else if (opener) {
-                // An empty id is contained in every text; take the button that was opened.
-                removeButton(main_.networkListContainer_Disc, opener);
-            }
-        });
+    runHoldingWindow(
+        this, tasks_, [id] { (void)ztUpdateJson(kSavedNetworksFile, id, "Delete"); },
+        [this, id, opener = savedButton_] { emit networkForgotten(id, opener); });
 }
 
 void NetworkControlWindow::leave() {
     const std::string id = ztCtrlInfo.curNwid();
-    workers_.start([this, id] {
-        postToUi(this,
-                 [this, id] { removeButtonByNameContains(main_.networkListContainer_Conn, id); });
-        std::string name;
-        for (const SZtSave& save : ztSaves) {
-            if (save.Id == id)
-                name = rightAlignString(save.Name, 12);
-        }
-        postToUi(this, [this, text = savedButtonText(id, name)] {
-            CustomButton* button = ButtonNet(text, nullptr, std::nullopt);
-            wireSavedButton(button);
-            appendButton(main_.networkListContainer_Disc, button);
-        });
-        (void)ztUpdateJson(kSavedNetworksFile, id, "Add");
-        postToUi(this, [this] { hide(); });
-        if (const Outcome left = ztCtrl(ReqLeave, id); !left)
-            LogError(left.error());
-    });
+    // The lists change at once; the saved-networks file is written before the service is
+    // told, and the window goes when both are done.
+    std::string name;
+    for (const SZtSave& save : ztSaves) {
+        if (save.Id == id)
+            name = rightAlignString(save.Name, 12);
+    }
+    emit networkLeft(id, name);
+    tasks_.run(
+        [id] {
+            (void)ztUpdateJson(kSavedNetworksFile, id, "Add");
+            if (const Outcome left = ztCtrl(ReqLeave, id); !left)
+                LogError(left.error());
+        },
+        this, [this] { hide(); });
 }
 
 }  // namespace vorna

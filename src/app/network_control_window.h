@@ -1,11 +1,12 @@
 #pragma once
 // The network control window: the connected view (details, the four permissions, leave) and
-// the saved view (connect, forget) of one network, beside the main window.
+// the saved view (connect, forget) of one network, beside the main window. Leave and forget
+// change the main window's lists through the signals below.
 #include <QPointer>
 #include <QWidget>
 #include <string>
 
-#include "app/worker_set.h"
+#include "app/tasks.h"
 #include "core/service/local_api.h"
 #include "core/service/records.h"
 
@@ -17,25 +18,21 @@ class QVBoxLayout;
 namespace vorna {
 
 class CustomButton;
-class MainWindow;
 
 class NetworkControlWindow : public QWidget {
     Q_OBJECT
   public:
-    // The window, its labels, check boxes and buttons; the main window gives the position
-    // and the lists the actions change.
-    explicit NetworkControlWindow(MainWindow& mainWindow);
-    ~NetworkControlWindow() override;
+    // The window, its labels, check boxes and buttons; it opens beside mainWindow.
+    explicit NetworkControlWindow(const QWidget& mainWindow);
 
     // Fills the window with one view (hidden until the opening shows it).
     void showConnectContainer();
     void showDisConnContainer();
 
-    // Tap actions of the list buttons.
-    void openConnected(CustomButton* btn_network);
+    // The connected view of network, beside the main window.
+    void showConnected(const SZtNetwok& network);
+    // The saved view of the network a saved button stands for.
     void openSaved(CustomButton* btn_network);
-    void wireConnectedButton(CustomButton* button);
-    void wireSavedButton(CustomButton* button);
 
     // Tap actions of the leave and forget buttons; the main routine connects them once the
     // lists exist.
@@ -55,21 +52,28 @@ class NetworkControlWindow : public QWidget {
     QPushButton* networkWS_btn_ReConnect = nullptr;
     QPushButton* networkWS_btn_Forget = nullptr;
 
+  signals:
+    // The network id was left: its connected button goes, a saved button with the saved name
+    // (padded, or empty) comes.
+    void networkLeft(const std::string& id, const std::string& paddedName);
+    // The network id was forgotten; opener is the saved button that opened the view, if it
+    // still exists.
+    void networkForgotten(const std::string& id, CustomButton* opener);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void fillWith(std::initializer_list<QWidget*> widgets);
     void placeBesideMainWindow(int leftOfMain);
-    void showConnected(const SZtNetwok& network);
     void watchPermission(QCheckBox* box, ReqKind kind);
     void reconnect();
     void forget();
     void leave();
 
-    MainWindow& main_;
+    const QWidget& main_;
     QPointer<CustomButton> savedButton_;  // the saved button that opened the saved view
-    WorkerSet workers_;
+    Tasks tasks_;
 };
 
 }  // namespace vorna

@@ -1,14 +1,10 @@
 #include "app/refresh_loop.h"
 
 #include <QDateTime>
-#include <QLabel>
-#include <QPushButton>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
-#include "app/connected_list.h"
-#include "app/custom_button.h"
 #include "app/main_window.h"
 #include "app/service_button.h"
 #include "app/ui_thread.h"
@@ -45,20 +41,12 @@ RefreshResult collectRefresh() {
 
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     MainWindow& main = *targets.mainWindow;
-    if (result.serviceButtonText) {
-        main.oneServer_btn_status->setText(QString::fromStdString(*result.serviceButtonText));
-    }
+    if (result.serviceButtonText)
+        main.setServiceText(QString::fromStdString(*result.serviceButtonText));
     if (targets.showReport)
         targets.showReport(QString::fromStdString(result.report));
     static const std::vector<SZtNetwok> none;
-    const std::vector<SZtNetwok>& networks = result.networks ? *result.networks : none;
-    for (const SZtNetwok& network : networks) {
-        // An empty id is contained in every text: it would take an unrelated saved button.
-        if (!network.Id.empty())
-            removeButtonByNameContains(main.networkListContainer_Disc, network.Id);
-    }
-    syncConnectedList(main.networkListContainer_Conn, networks, targets.wireConnectedTap);
-    main.followLayoutInTabOrder();
+    main.syncConnected(result.networks ? *result.networks : none);
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
@@ -128,7 +116,7 @@ void RefreshLoop::runConsumer(std::stop_token stop) {
     while (std::optional<std::string> stamp = updates.receive(stop)) {
         LogInfo("update = " + *stamp);
         postToUi(targets_.mainWindow, [main = targets_.mainWindow, text = *stamp] {
-            main->label_log->setText(QString::fromStdString(text));
+            main->setStatusText(QString::fromStdString(text));
         });
         LogInfo("Refresh(textBox) ");
     }

@@ -14,7 +14,6 @@
 
 namespace vorna {
 
-class CustomButton;
 class MainWindow;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
@@ -37,8 +36,7 @@ struct RefreshResult {
 // Where a cycle's results go.
 struct RefreshTargets {
     MainWindow* mainWindow = nullptr;
-    std::function<void(const QString&)> showReport;       // the info window's report label
-    std::function<void(CustomButton*)> wireConnectedTap;  // tap action of a new connected button
+    std::function<void(const QString&)> showReport;  // the info window's report label
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state

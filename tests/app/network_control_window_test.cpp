@@ -285,8 +285,6 @@ TEST_F(ControlWindowTest, ForgetOfASavedEntryWithoutIdRemovesOnlyItsOwnButton) {
     ztSaves.clear();
     (void)ztLoadCfg();
     pointAt(ztCtrlInfo, service_);
-    ctrl_.reset();
-    w_.reset();
     buildWindows();
     CustomButton* empty = nullptr;
     for (CustomButton* b : listButtons(w_->networkListContainer_Disc)) {

@@ -198,9 +198,7 @@ TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
     buildWindows();
     {
-        RefreshLoop loop(RefreshTargets{w_.get(), [this](const QString& t) { infoL_->setText(t); },
-                                        [this](CustomButton* b) { ctrl_->wireConnectedButton(b); }},
-                         std::chrono::milliseconds(50));
+        RefreshLoop loop(shell_->refreshTargets(), std::chrono::milliseconds(50));
         loop.start();
         ASSERT_TRUE(waitUntil([&] {
             return log_.contains("Refresh(textBox) ") && w_->label_log->text().size() == 19;

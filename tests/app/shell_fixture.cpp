@@ -104,10 +104,7 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
-    // The control window's workers report to both windows: it goes first.
-    ctrl_.reset();
-    w_.reset();
-    infoL_.reset();
+    shell_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ztCtrlInfo.reset();
     ztSaves.clear();
@@ -127,25 +124,23 @@ void ShellTest::writeSavedNetworks(
 }
 
 void ShellTest::buildWindows() {
-    w_ = std::make_unique<MainWindow>();
-    w_->createJoinWidgets();
-    infoL_ = std::make_unique<QLabel>("null");
-    ctrl_ = std::make_unique<NetworkControlWindow>(*w_);
-    w_->createServiceButton();
-    w_->createLists();
-    w_->fillSavedList(ztSaves, [this](CustomButton* b) { ctrl_->wireSavedButton(b); });
-    ctrl_->connectListActions();
-    w_->connectServiceButton();
-    w_->assembleContent();
+    shell_.reset();
+    ShellOptions options;
+    options.startSampler = false;
+    options.loadConfig = false;
+    options.startRefresh = false;
+    options.installTray = false;
+    options.maintenance = InfoWindow::Maintenance{};
+    shell_ = std::make_unique<Shell>(*qApp, options);
+    w_ = &shell_->mainWindow();
+    ctrl_ = &shell_->controlWindow();
+    infoL_ = shell_->infoWindow().infoL();
     w_->move(600, 300);
     w_->show();
 }
 
 void ShellTest::refreshOnce() {
-    const RefreshResult result = collectRefresh();
-    RefreshTargets targets{w_.get(), [this](const QString& text) { infoL_->setText(text); },
-                           [this](CustomButton* b) { ctrl_->wireConnectedButton(b); }};
-    applyRefresh(result, targets);
+    applyRefresh(collectRefresh(), shell_->refreshTargets());
 }
 
 std::vector<std::string> ShellTest::buttonTexts(QWidget* list) const {

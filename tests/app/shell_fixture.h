@@ -1,6 +1,6 @@
 #pragma once
-// The main window and the network control window built as the program builds them, against
-// the fake service, a fake systemctl on PATH and a saved-networks file in a temporary home.
+// The program's windows built by its shell, against the fake service, a fake systemctl on PATH
+// and a saved-networks file in a temporary home. The tests run the refresh cycles themselves.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/network_control_window.h"
 #include "app/refresh_loop.h"
+#include "app/shell.h"
 #include "app/wait_until.h"
 #include "core/service/records.h"
 #include "support/fake_service.h"
@@ -44,6 +45,22 @@ std::string networkJson(const std::string& id, const std::string& name, bool all
                         bool allowGlobal = false, bool allowDefault = false, bool allowDNS = false);
 std::string networkListJson(const std::vector<std::string>& networks);
 
+// A window the shell owns, used like the unique_ptr the tests held before the shell existed.
+template <class Window>
+class ShellWindow {
+  public:
+    ShellWindow& operator=(Window* window) {
+        window_ = window;
+        return *this;
+    }
+    Window* get() const { return window_; }
+    Window* operator->() const { return window_; }
+    Window& operator*() const { return *window_; }
+
+  private:
+    Window* window_ = nullptr;
+};
+
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -53,7 +70,9 @@ class ShellTest : public ::testing::Test {
     void writeSavedNetworks(const std::vector<std::pair<std::string, std::string>>& entries);
     std::filesystem::path savedNetworksFile() const;
 
-    // Steps 7 to 13 of the start: the windows, their content, the saved list from ztSaves.
+    // The windows, their content and the saved list from ztSaves, as the program builds them
+    // (without the sampler, the configuration loading, the refresh thread and the tray); the
+    // main window is shown. A second call builds them afresh.
     void buildWindows();
 
     // One refresh cycle: the service work here, then the widget changes.
@@ -67,9 +86,10 @@ class ShellTest : public ::testing::Test {
     LogCapture log_;
     FakeService service_;
     std::unique_ptr<FakeSystemctl> systemctl_;
-    std::unique_ptr<MainWindow> w_;
-    std::unique_ptr<NetworkControlWindow> ctrl_;
-    std::unique_ptr<QLabel> infoL_;
+    std::unique_ptr<Shell> shell_;
+    ShellWindow<MainWindow> w_;
+    ShellWindow<NetworkControlWindow> ctrl_;
+    QLabel* infoL_ = nullptr;  // the info window's report
 };
 
 }  // namespace vorna::test

@@ -1,14 +1,16 @@
-#include "app/worker_set.h"
-
-#include <utility>
+#include "app/tasks.h"
 
 namespace vorna {
 
-WorkerSet::~WorkerSet() {
-    joinAll();
+Tasks::~Tasks() {
+    waitForAll();
 }
 
-void WorkerSet::start(std::function<void()> action) {
+void Tasks::run(std::function<void()> work) {
+    start(std::move(work));
+}
+
+void Tasks::start(std::function<void()> action) {
     std::lock_guard guard(lock_);
     reapFinished();
     auto worker = std::make_shared<Worker>();
@@ -22,7 +24,7 @@ void WorkerSet::start(std::function<void()> action) {
     workers_.push_back(std::move(worker));
 }
 
-void WorkerSet::joinAll() {
+void Tasks::waitForAll() {
     std::list<std::shared_ptr<Worker>> running;
     {
         std::lock_guard guard(lock_);
@@ -34,7 +36,7 @@ void WorkerSet::joinAll() {
     }
 }
 
-void WorkerSet::reapFinished() {
+void Tasks::reapFinished() {
     for (auto it = workers_.begin(); it != workers_.end();) {
         if ((*it)->done) {
             (*it)->thread.join();

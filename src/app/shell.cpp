@@ -1,0 +1,94 @@
+#include "app/shell.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdio>
+#include <stop_token>
+
+#include "app/custom_button.h"
+#include "app/notices.h"
+#include "app/shortcut.h"
+#include "app/tray_menu.h"
+#include "app/window_placement.h"
+#include "core/json/console_json.h"
+#include "core/log/logger.h"
+#include "core/service/config_loading.h"
+#include "core/service/context.h"
+#include "core/service/record_fields.h"
+#include "core/traffic/net_io_stats.h"
+
+namespace vorna {
+
+Shell::Shell(QApplication& app, ShellOptions options) {
+    if (options.startSampler)
+        sampler_ = std::jthread([](std::stop_token stop) { startNetUtil(stop); });
+
+    w_ = std::make_unique<MainWindow>();
+    if (options.loadConfig)
+        loadConfig();
+    w_->createJoinWidgets();
+
+    infoWS_ = std::make_unique<InfoWindow>(options.maintenance ? *options.maintenance
+                                                               : InfoWindow::defaultMaintenance());
+
+    networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
+    w_->createServiceButton();
+
+    w_->createLists();
+    connectWindows();
+    w_->fillSavedList(ztSaves);
+
+    targets_ = RefreshTargets{
+        w_.get(), [info = infoWS_.get()](const QString& report) { info->setReport(report); }};
+    refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
+    if (options.startRefresh)
+        refresh_->start();
+
+    networkCtrlWin_->connectListActions();
+    w_->connectServiceButton();
+
+    w_->assembleContent();
+
+    ShortcutConf(w_.get(), infoShortcutHandler(infoWS_.get()));
+    if (options.installTray)
+        makeTray_(app, w_.get(), infoWS_.get());
+
+    placeMainWindow();
+}
+
+Shell::~Shell() = default;
+
+void Shell::loadConfig() {
+    const ConfigLoadResult config = ztLoadCfg();
+    if (config.error) {
+        LogError(*config.error, config.message);
+        showPupWin(w_.get(), QString::fromStdString(config.message), Importance::Error);
+    } else {
+        struct2jsonStr(ztConfig, true);
+        std::fflush(stdout);
+    }
+}
+
+// The list buttons open the control window; its leave and forget change the lists.
+void Shell::connectWindows() {
+    MainWindow* w = w_.get();
+    NetworkControlWindow* ctrl = networkCtrlWin_.get();
+    QObject::connect(w, &MainWindow::connectedOpened, ctrl, &NetworkControlWindow::showConnected);
+    QObject::connect(w, &MainWindow::savedOpened, ctrl, &NetworkControlWindow::openSaved);
+    QObject::connect(ctrl, &NetworkControlWindow::networkLeft, w,
+                     [w](const std::string& id, const std::string& paddedName) {
+                         w->removeConnected(id);
+                         w->addSaved(id, paddedName);
+                     });
+    QObject::connect(ctrl, &NetworkControlWindow::networkForgotten, w, &MainWindow::removeSaved);
+}
+
+void Shell::placeMainWindow() {
+    // Qt gives the screen in device-independent pixels, the unit of the window's own size: at a
+    // display scale other than 1 the window still sits 280 x 640 of them from the corner, fully
+    // on the screen (in device pixels it would reach past the right edge).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    placeContentAt(w_.get(), QPoint(screen.width() - 280, screen.height() - 640));
+}
+
+}  // namespace vorna

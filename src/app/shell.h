@@ -1,0 +1,59 @@
+#pragma once
+// The program's windows and threads, built in the order of start-up and torn down in reverse:
+// the traffic sampler, the main window, the configuration, the info window, the network
+// control window, the lists, the refresh loop, the handlers, the shortcut and the tray. The
+// main routine and the GUI tests build the program through it.
+#include <QApplication>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/info_window.h"
+#include "app/main_window.h"
+#include "app/network_control_window.h"
+#include "app/refresh_loop.h"
+
+namespace vorna {
+
+// What the program does at start-up; tests leave out what they drive themselves.
+struct ShellOptions {
+    bool startSampler = true;
+    bool loadConfig = true;  // ztLoadCfg, its notice or the console print of the settings
+    bool startRefresh = true;
+    bool installTray = true;
+    std::chrono::steady_clock::duration refreshPeriod = std::chrono::seconds(1);
+    // The info window's maintenance; none: the real one.
+    std::optional<InfoWindow::Maintenance> maintenance;
+};
+
+class Shell {
+  public:
+    // Builds everything and places the main window; it is shown by the caller.
+    explicit Shell(QApplication& app, ShellOptions options = {});
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    MainWindow& mainWindow() { return *w_; }
+    InfoWindow& infoWindow() { return *infoWS_; }
+    NetworkControlWindow& controlWindow() { return *networkCtrlWin_; }
+    // Where a refresh cycle's results go.
+    const RefreshTargets& refreshTargets() const { return targets_; }
+
+  private:
+    void loadConfig();
+    void connectWindows();
+    void placeMainWindow();
+
+    // In the order of building; members go in reverse, so the threads end before the windows
+    // they report to.
+    std::jthread sampler_;
+    std::unique_ptr<MainWindow> w_;
+    std::unique_ptr<InfoWindow> infoWS_;
+    std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
+    RefreshTargets targets_;
+    std::unique_ptr<RefreshLoop> refresh_;
+};
+
+}  // namespace vorna
