@@ -34,8 +34,10 @@ RefreshResult collectRefresh() {
         LogError("ztCtrl_Update->Err:", updated.error());
     }
     result.serviceButtonText = serviceButtonTextFor(runCmd_ZtOne_getStatus());
-    result.report = networkGetInfo() + PeersGetInfo() + statusGetInfo();
-    result.networks = ztCtrlInfo.networks();
+    // One snapshot for the report and the lists: both show the same moment.
+    const ReportSnapshot snapshot = takeReportSnapshot();
+    result.report = diagnosticReport(snapshot);
+    result.networks = snapshot.networks;
     return result;
 }
 

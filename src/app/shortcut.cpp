@@ -30,7 +30,7 @@ QShortcut* ShortcutConf(QWidget* window, std::function<void()> handler) {
 }
 
 std::string currentReport() {
-    return networkGetInfo() + PeersGetInfo() + statusGetInfo();
+    return diagnosticReport(takeReportSnapshot());
 }
 
 std::function<void()> infoShortcutHandler(InfoWindow* info,

@@ -4,9 +4,6 @@
 
 #include "core/report/reports.h"
 #include "core/report/visual_width.h"
-#include "core/service/context.h"
-#include "core/traffic/net_io_stats.h"
-#include "platform/platform.h"
 
 namespace vorna {
 
@@ -19,7 +16,7 @@ std::string trafficLine(const char* label, uint64_t bytes, uint64_t packets) {
     return std::string(label) + numbers;
 }
 
-void appendNetwork(std::string& out, const SZtNetwok& net) {
+void appendNetwork(std::string& out, const SZtNetwok& net, const SNetIOStat* traffic) {
     out += "-------- [ " + leftAlignString(net.Name, 12) + " ] --------\r\n";
     out += "网卡名称: " + net.PortDeviceName + "\r\n";
     out += "网络编号: " + net.Id + "\r\n";
@@ -30,8 +27,7 @@ void appendNetwork(std::string& out, const SZtNetwok& net) {
     out += "网络类型: " + net.Type + "\r\n";
     out += "网络状态: " + net.Status + "\r\n";
 
-    const std::string adapter = platform::adapterNameOfNetwork(net.Id, net.PortDeviceName);
-    if (const std::optional<SNetIOStat> traffic = lookupNetIOStat(adapter)) {
+    if (traffic != nullptr) {
         out += trafficLine("发送数据: ", traffic->BytesSent, traffic->PacketsSent);
         out += trafficLine("接收数据: ", traffic->BytesRecv, traffic->PacketsRecv);
     }
@@ -39,11 +35,13 @@ void appendNetwork(std::string& out, const SZtNetwok& net) {
 }
 }  // namespace
 
-std::string networkGetInfo() {
-    const NetworkList networks = ztCtrlInfo.networks();
+std::string networkReport(const ReportSnapshot& snapshot) {
     std::string out;
-    for (const SZtNetwok& net : *networks) {
-        appendNetwork(out, net);
+    if (!snapshot.networks)
+        return out;
+    for (const SZtNetwok& net : *snapshot.networks) {
+        const auto traffic = snapshot.traffic.find(net.Id);
+        appendNetwork(out, net, traffic == snapshot.traffic.end() ? nullptr : &traffic->second);
     }
     return out;
 }

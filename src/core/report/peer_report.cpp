@@ -5,7 +5,6 @@
 
 #include "core/report/reports.h"
 #include "core/report/utf8_text.h"
-#include "core/service/context.h"
 
 namespace vorna {
 
@@ -38,16 +37,18 @@ void appendPeer(std::string& out, const SZtPeer& peer, int64_t now) {
 }
 }  // namespace
 
-std::string PeersGetInfo(std::chrono::system_clock::time_point now) {
+std::string peerReport(const ReportSnapshot& snapshot) {
     const int64_t nowMillis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const PeerList peers = ztCtrlInfo.peers();
+        std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.now.time_since_epoch())
+            .count();
+    const PeerList& peers = snapshot.peers;
 
     std::string out = "-------- 节点连接信息 --------\r\n";
     out +=
         " <节点id>   <版本>   <角色>   <延迟> <连接类型> <最近发送> <最近接收>    <地址/端口>\r\n";
-    for (const SZtPeer& peer : *peers) {
-        appendPeer(out, peer, nowMillis);
+    if (peers) {
+        for (const SZtPeer& peer : *peers)
+            appendPeer(out, peer, nowMillis);
     }
     out += "\r\n";
     return out;

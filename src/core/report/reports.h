@@ -1,10 +1,35 @@
 #pragma once
-// The three sections of the diagnostic report, each built from one snapshot of the context.
-// Lines end with CR LF.
+// The three sections of the diagnostic report. Each is a pure function of one snapshot of the
+// service's answers and the adapter traffic; the GetInfo forms take that snapshot from the
+// context and the sampler at the moment of the call. Lines end with CR LF.
 #include <chrono>
+#include <map>
 #include <string>
 
+#include "core/service/context.h"
+#include "core/traffic/net_io_stat.h"
+
 namespace vorna {
+
+struct ReportSnapshot {
+    NetworkList networks;
+    PeerList peers;
+    StatusSnapshot status;
+    // The latest traffic of each network's adapter, by network id; a network whose adapter
+    // has not been sampled yet has none.
+    std::map<std::string, SNetIOStat> traffic;
+    std::chrono::system_clock::time_point now;
+};
+
+// The context's networks, peers and status, the traffic of the networks' adapters, and now.
+ReportSnapshot takeReportSnapshot(
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+std::string networkReport(const ReportSnapshot& snapshot);
+std::string peerReport(const ReportSnapshot& snapshot);
+std::string statusReport(const ReportSnapshot& snapshot);
+// The three sections in this order: the text of the info window.
+std::string diagnosticReport(const ReportSnapshot& snapshot);
 
 std::string networkGetInfo();
 std::string PeersGetInfo(

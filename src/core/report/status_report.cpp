@@ -1,11 +1,11 @@
 // The status section: the local node's address, ports and online state.
 #include "core/report/reports.h"
-#include "core/service/context.h"
 
 namespace vorna {
 
-std::string statusGetInfo() {
-    const StatusSnapshot status = ztCtrlInfo.status();
+std::string statusReport(const ReportSnapshot& snapshot) {
+    static const SZtStatus none;
+    const SZtStatus* status = snapshot.status ? snapshot.status.get() : &none;
     const SSetting& settings = status->Config.Settings;
 
     std::string out = "-------- 本地信息 --------\r\n";

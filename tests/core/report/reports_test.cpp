@@ -239,6 +239,37 @@ TEST_F(ReportTest, PeerAgesUseOneClockReadingAndWrapInsteadOfOverflowing) {
         << section;
 }
 
+// The sections over a snapshot given whole: traffic from the snapshot alone (no sampler), an
+// empty snapshot as an empty context.
+TEST(ReportSections, AreMadeFromTheSnapshotAlone) {
+    ztCtrlInfo.reset();
+    const SZtNetwok office = network("office", "8056c2e21c000001", "ztoffice", {}, "OK");
+    const SZtNetwok lab = network("lab", "8056c2e21c000002", "ztlab", {}, "OK");
+    ReportSnapshot snapshot;
+    snapshot.networks =
+        std::make_shared<const std::vector<SZtNetwok>>(std::vector<SZtNetwok>{office, lab});
+    SNetIOStat traffic;
+    traffic.BytesSent = 2048;
+    traffic.PacketsSent = 2;
+    traffic.BytesRecv = 4096;
+    traffic.PacketsRecv = 4;
+    snapshot.traffic[office.Id] = traffic;
+    snapshot.now = reportTime;
+
+    const std::string text = networkReport(snapshot);
+    const std::string officeTraffic =
+        "发送数据:       2 KB       2 \r\n"
+        "接收数据:       4 KB       4 \r\n";
+    EXPECT_NE(text.find("网络状态: OK\r\n" + officeTraffic + "\r\n-------- [ lab"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(officeTraffic, text.find("[ lab")), std::string::npos) << text;
+
+    // What the context-reading forms give for an empty context.
+    EXPECT_EQ(diagnosticReport(ReportSnapshot{}),
+              networkGetInfo() + PeersGetInfo(reportTime) + statusGetInfo());
+}
+
 // A section is built from one snapshot: lists replaced meanwhile neither change nor cut it.
 TEST_F(ReportTest, SectionsComeFromOneSnapshotWhileListsAreReplaced) {
     std::vector<SZtNetwok> few{network("a", "1111111111111111", "zta", {}, "OK")};
