@@ -103,9 +103,4 @@ void removeButtonByNameContains(QWidget* box, std::string_view text) {
     }
 }
 
-void clearButtons(QWidget* box) {
-    for (CustomButton* button : listButtons(box))
-        removeButton(box, button);
-}
-
 }  // namespace vorna

@@ -58,7 +58,4 @@ void removeButtonByNameContains(QWidget* box, std::string_view text);
 // Removes this button from the box.
 void removeButton(QWidget* box, CustomButton* button);
 
-// Removes every button of the box.
-void clearButtons(QWidget* box);
-
 }  // namespace vorna

@@ -11,14 +11,14 @@
 #include "app/window_placement.h"
 #include "core/log/logger.h"
 #include "core/report/visual_width.h"
+#include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/saved_networks.h"
+#include "core/text.h"
 
 namespace vorna {
 
 namespace {
-
-constexpr const char* kSavedNetworksFile = "saved_networks.json";
 
 QLabel* detailLabel(const char* objectName) {
     auto* label = new QLabel;
@@ -31,16 +31,6 @@ QLabel* detailLabel(const char* objectName) {
 
 QString labelText(const char* word, const std::string& value) {
     return QString::fromUtf8(word) + "\t: " + QString::fromStdString(value);
-}
-
-std::vector<std::string> splitAtBlanks(const std::string& text) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t blank; (blank = text.find(' ', start)) != std::string::npos; start = blank + 1) {
-        pieces.push_back(text.substr(start, blank - start));
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
 }
 
 // The name as a saved button shows it: after the first " - ", without its padding.
@@ -204,7 +194,7 @@ void NetworkControlWindow::forget() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
     runHoldingWindow(
-        this, tasks_, [id] { (void)ztUpdateJson(kSavedNetworksFile, id, "Delete"); },
+        this, tasks_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
         [this, id, opener = savedButton_] { emit networkForgotten(id, opener); });
 }
 
@@ -220,7 +210,7 @@ void NetworkControlWindow::leave() {
     emit networkLeft(id, name);
     tasks_.run(
         [id] {
-            (void)ztUpdateJson(kSavedNetworksFile, id, "Add");
+            (void)ztUpdateJson(savedNetworksFileName, id, "Add");
             if (const Outcome left = ztCtrl(ReqLeave, id); !left)
                 LogError(left.error());
         },

@@ -35,8 +35,4 @@ QuitOnSignal::~QuitOnSignal() {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-bool QuitOnSignal::received() {
-    return quitSignal != 0;
-}
-
 }  // namespace vorna

@@ -13,9 +13,6 @@ class QuitOnSignal : public QObject {
     explicit QuitOnSignal(QObject* parent = nullptr);
     ~QuitOnSignal() override;
 
-    // True once a quit signal has arrived.
-    static bool received();
-
   private:
     QTimer poll_;
 };

@@ -4,25 +4,9 @@
 
 #include "core/log/logger.h"
 #include "core/service/service_commands.h"
+#include "core/text.h"
 
 namespace vorna {
-
-namespace {
-// Splits at every single blank: neighbouring blanks give empty pieces.
-std::vector<std::string> splitAtBlanks(const std::string& text) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t blank = text.find(' ', start);
-        if (blank == std::string::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, blank - start));
-        start = blank + 1;
-    }
-}
-}  // namespace
 
 std::optional<std::string> serviceButtonTextFor(const platform::CommandResult& query) {
     if (query.error) {

@@ -104,7 +104,8 @@ QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow
     // Hidden windows are the normal state of this program: closing the last visible one must
     // not end it. Quitting is the menu's (or, without a tray, the main window's) decision.
     QApplication::setQuitOnLastWindowClosed(false);
-    mainWindow->installEventFilter(new MainWindowCloseFilter(mainWindow, trayAvailable));
+    // The filter watches the application (it sees the main window's close requests there too).
+    new MainWindowCloseFilter(mainWindow, trayAvailable);
     if (!trayAvailable)
         return nullptr;
 

@@ -2,41 +2,38 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorna {
 
 namespace {
 
 using Json = nlohmann::json;
-using DomParser = nlohmann::detail::json_sax_dom_parser<Json>;
 
-// Builds the document through nlohmann's own DOM builder, refusing deep nesting and keeping
-// the parser's complaint instead of throwing it.
+// Builds the document from nlohmann's SAX events, refusing deep nesting and keeping the
+// parser's complaint instead of throwing it.
 class BoundedDomBuilder {
   public:
-    explicit BoundedDomBuilder(Json& root) : dom_(root, false) {}
+    explicit BoundedDomBuilder(Json& root) : root_(root) {}
 
-    bool null() { return dom_.null(); }
-    bool boolean(bool value) { return dom_.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const std::string& text) {
-        return dom_.number_float(value, text);
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(Json::number_integer_t value) { return put(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return put(value); }
+    bool string(std::string& value) { return put(std::move(value)); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(value)); }
+    bool start_object(std::size_t) { return enter(Json::object()); }
+    bool key(std::string& value) {
+        // A later duplicate key replaces the earlier value.
+        member_ = &(*open_.back())[value];
+        return true;
     }
-    bool string(std::string& value) { return dom_.string(value); }
-    bool binary(Json::binary_t& value) { return dom_.binary(value); }
-    bool start_object(std::size_t size) { return enter() && dom_.start_object(size); }
-    bool key(std::string& value) { return dom_.key(value); }
-    bool end_object() {
-        --depth_;
-        return dom_.end_object();
-    }
-    bool start_array(std::size_t size) { return enter() && dom_.start_array(size); }
-    bool end_array() {
-        --depth_;
-        return dom_.end_array();
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    bool end_object() { return leave(); }
+    bool start_array(std::size_t) { return enter(Json::array()); }
+    bool end_array() { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const Json::exception& ex) {
         message_ = ex.what();
         // "[json.exception.parse_error.101] parse error at ..." without the bracketed id.
         if (const auto close = message_.find("] ");
@@ -49,16 +46,41 @@ class BoundedDomBuilder {
     const std::string& message() const { return message_; }
 
   private:
-    bool enter() {
-        if (++depth_ > maxJsonDepth) {
+    // Stores value where the document is at (the root, the next element of the open list or
+    // the member of the key just read) and returns where it went.
+    Json* place(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        *member_ = std::move(value);
+        return member_;
+    }
+    bool put(Json value) {
+        place(std::move(value));
+        return true;
+    }
+    bool enter(Json container) {
+        if (open_.size() + 1 > maxJsonDepth) {
             message_ = "nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
             return false;
         }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool leave() {
+        open_.pop_back();
         return true;
     }
 
-    DomParser dom_;
-    size_t depth_ = 0;
+    Json& root_;
+    std::vector<Json*> open_;  // the objects and lists not closed yet, innermost last
+    Json* member_ = nullptr;
     std::string message_;
 };
 

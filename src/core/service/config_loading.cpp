@@ -42,7 +42,7 @@ ConfigLoadResult ztLoadCfg() {
     result.message = "Error加载失败:\n\n";
     const fs::path home = platform::serviceHomeDir();
     if (!ztLoadJson(savedNetworksFileName))
-        result.message += "E:saved_networks.json\r\n";
+        result.message += std::string("E:") + savedNetworksFileName + "\r\n";
     if (!ztLoadClientID(home / "identity.public"))
         result.message += "E:identity.public\r\n";
     if (!ztLoadLocal(home / "local.conf"))

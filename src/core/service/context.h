@@ -1,10 +1,11 @@
 #pragma once
 // The service context ztCtrlInfo: how to reach the service and what it last answered.
 //
-// BaseURL and Token are written once by ztLoadCfg before other threads start and are read
-// without a lock afterwards. Status, Networks, Peers and curNwid are guarded by the context
-// lock, which is held only to copy or replace a value: readers get shared snapshots that are
-// never changed in place.
+// BaseURL and Token are written once by ztLoadCfg, before any thread that reads them starts
+// (the refresh loop and the workers come later; the traffic sampler, started earlier, never
+// reads them), and are read without a lock afterwards. Status, Networks, Peers and curNwid are
+// guarded by the context lock, which is held only to copy or replace a value: readers get shared
+// snapshots that are never changed in place.
 #include <memory>
 #include <mutex>
 #include <string>

@@ -8,6 +8,7 @@
 #include "core/log/logger.h"
 #include "core/service/context.h"
 #include "core/service/records_json.h"
+#include "core/text.h"
 
 namespace vorna {
 
@@ -48,17 +49,7 @@ std::optional<KindForm> formOf(ReqKind kind) {
 // The id as shown in an error: control characters escaped, long texts cut.
 std::string shownId(std::string_view id) {
     constexpr size_t shownLimit = 40;
-    std::string shown;
-    for (const char c : id.substr(0, shownLimit)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
+    std::string shown = escapedControls(id.substr(0, shownLimit), "\"\\");
     if (id.size() > shownLimit)
         shown += "...";
     return shown;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/text.h"
 #include "platform/posix/proc_net_dev.h"
 
 namespace vorna::platform {
@@ -17,12 +18,7 @@ constexpr std::size_t columnsPerLine = 16;  // the receive columns, then the sam
 constexpr std::string_view blankCharacters = " \t\r";
 
 std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(blankCharacters);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(blankCharacters);
-    return text.substr(first, last - first + 1);
+    return trimmed(text, blankCharacters);
 }
 
 // The decimal columns after "name:"; false when there are fewer than needed or one is not a

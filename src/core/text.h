@@ -1,0 +1,53 @@
+#pragma once
+// Small text helpers shared by the program's parsers and messages.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorna {
+
+// Blank characters as the C locale's isspace knows them.
+inline constexpr std::string_view kBlankCharacters = " \t\r\n\v\f";
+
+// Splits at every single blank (' '): neighbouring blanks give empty pieces, and a text
+// without blanks is one piece.
+inline std::vector<std::string> splitAtBlanks(std::string_view text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t blank; (blank = text.find(' ', start)) != std::string_view::npos;
+         start = blank + 1) {
+        pieces.emplace_back(text.substr(start, blank - start));
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+// text without the characters of blanks at either end.
+inline std::string_view trimmed(std::string_view text, std::string_view blanks = kBlankCharacters) {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// text with every control character (below 0x20, and 0x7f), and every character of also,
+// written as "\xNN", so an outside text cannot break a line or a quoted field it is shown in.
+inline std::string escapedControls(std::string_view text, std::string_view also = {}) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || also.find(c) != std::string_view::npos) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+}  // namespace vorna
