@@ -36,6 +36,21 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
+// One easy handle per thread, reset before each request: its buffers and set-up are kept
+// from request to request, while its connection is not (FRESH_CONNECT and FORBID_REUSE below).
+Result<CURL*> threadHandle() {
+    thread_local detail::EasyHandle kept;
+    if (kept) {
+        curl_easy_reset(kept.get());
+        return kept.get();
+    }
+    auto handle = detail::newEasyHandle();
+    if (!handle)
+        return std::unexpected(handle.error());
+    kept = std::move(*handle);
+    return kept.get();
+}
+
 }  // namespace
 
 Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit) {
@@ -64,10 +79,10 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     if (!detail::appendHeader(headers, "Expect:"))
         return failWith("out of memory");
 
-    auto handle = detail::newEasyHandle();
+    const auto handle = threadHandle();
     if (!handle)
         return failWith(handle.error().text);
-    CURL* curl = handle->get();
+    CURL* curl = *handle;
 
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};

@@ -1,24 +1,46 @@
 #include "core/service/records_json.h"
 
+#include <exception>
+
+#include "core/json/direct_decode.h"
 #include "core/json/record_codec.h"
 #include "core/service/record_fields.h"
 
 namespace vorna {
 
+namespace {
+
+// The service's answers go straight into the records; only text the fast path is not sure
+// about (in practice: text with an error in it) goes through the strict decoder, which
+// decides and words the error.
+template <class T>
+Result<T> decodeAnswer(std::string_view json) {
+    try {
+        T out{};
+        if (direct_decode::decodeFirstValue(json, out))
+            return out;
+    } catch (const std::exception&) {
+        // Out of memory on the way: the strict decoder reports it in its own words.
+    }
+    return decodeFirstJsonValueAs<T>(json);
+}
+
+}  // namespace
+
 Result<std::vector<SZtNetwok>> decodeNetworkList(std::string_view json) {
-    return decodeFirstJsonValueAs<std::vector<SZtNetwok>>(json);
+    return decodeAnswer<std::vector<SZtNetwok>>(json);
 }
 
 Result<SZtNetwok> decodeNetwork(std::string_view json) {
-    return decodeFirstJsonValueAs<SZtNetwok>(json);
+    return decodeAnswer<SZtNetwok>(json);
 }
 
 Result<SZtStatus> decodeStatus(std::string_view json) {
-    return decodeFirstJsonValueAs<SZtStatus>(json);
+    return decodeAnswer<SZtStatus>(json);
 }
 
 Result<std::vector<SZtPeer>> decodePeerList(std::string_view json) {
-    return decodeFirstJsonValueAs<std::vector<SZtPeer>>(json);
+    return decodeAnswer<std::vector<SZtPeer>>(json);
 }
 
 Result<SZtConfig> decodeLocalConfig(std::string_view json) {

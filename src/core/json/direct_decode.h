@@ -1,0 +1,285 @@
+#pragma once
+// Decoding JSON text straight into records, without a document in between: simdjson's
+// On-Demand parser walks the text once and each value lands in its record member.
+//
+// This is the fast path of the strict decoding in record_codec.h, and it only ever says "done"
+// or "not sure": anything the strict decoder would have to judge (a syntax error, a member of
+// the wrong kind, a number that is not whole or does not fit, nesting deeper than simdjson
+// follows, a NUL or a byte-order mark) makes it give up, and the caller decodes the text the
+// strict way, which then finds the same error, with the same text, as it always did. What it
+// fills in on success is what the strict decoder would have filled in: later duplicate keys
+// win, null and missing members keep their default, unknown members are checked for
+// well-formed JSON and skipped.
+#include <simdjson.h>
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/json/record_codec.h"
+
+namespace vorna::direct_decode {
+
+namespace od = simdjson::ondemand;
+
+// Each returns false for "not sure": the strict decoder takes over.
+inline bool read(od::value value, bool& out);
+inline bool read(od::value value, std::string& out);
+template <std::integral I>
+requires(!std::same_as<I, bool>) bool read(od::value value, I& out);
+template <class T>
+bool read(od::value value, std::vector<T>& out);
+template <NullAwareList L>
+bool read(od::value value, L& out);
+template <JsonRecordType R>
+bool read(od::value value, R& out);
+
+// A value nobody reads, checked as the strict parser would check it. The walk goes this deep
+// at most (the records themselves nest four levels); deeper text goes to the strict decoder,
+// which has its own limit, instead of running this thread out of stack.
+inline constexpr int kMaxSkipDepth = 256;
+inline bool skipChecked(od::value value, int depth = 0);
+
+inline bool isNull(od::value& value, bool& null) {
+    return !value.is_null().get(null);
+}
+
+// A member given as null keeps its value; the kind is tried first, as nearly every value has
+// it, and only a value that is not of that kind is asked whether it is null.
+inline bool nullInstead(od::value& value) {
+    bool null = false;
+    return isNull(value, null) && null;
+}
+
+inline bool read(od::value value, bool& out) {
+    return !value.get_bool().get(out) || nullInstead(value);
+}
+
+inline bool read(od::value value, std::string& out) {
+    std::string_view text;
+    if (value.get_string().get(text))
+        return nullInstead(value);
+    out.assign(text);
+    return true;
+}
+
+template <std::integral I>
+requires(!std::same_as<I, bool>) bool read(od::value value, I& out) {
+    if constexpr (std::is_signed_v<I>) {
+        int64_t number = 0;
+        if (value.get_int64().get(number))
+            return nullInstead(value);
+        if (!std::in_range<I>(number))
+            return false;
+        out = static_cast<I>(number);
+    } else {
+        uint64_t number = 0;
+        if (value.get_uint64().get(number))
+            return nullInstead(value);
+        if (!std::in_range<I>(number))
+            return false;
+        out = static_cast<I>(number);
+    }
+    return true;
+}
+
+template <class T>
+bool readElements(od::value value, std::vector<T>& out) {
+    od::array array;
+    if (value.get_array().get(array))
+        return false;
+    out.clear();
+    for (auto element : array) {
+        od::value item;
+        if (element.get(item))
+            return false;
+        if (!read(item, out.emplace_back()))
+            return false;
+    }
+    return true;
+}
+
+template <class T>
+bool read(od::value value, std::vector<T>& out) {
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null) {
+        out.clear();
+        return true;
+    }
+    return readElements(value, out);
+}
+
+template <NullAwareList L>
+bool read(od::value value, L& out) {
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null) {
+        out.clear();
+        out.isNull = true;
+        return true;
+    }
+    out.isNull = false;
+    return readElements(value, static_cast<std::vector<typename L::value_type>&>(out));
+}
+
+// The keys of a record's fields, in field order, measured once.
+template <JsonRecordType R>
+const auto& fieldKeys() {
+    static const auto keys = std::apply(
+        [](const auto&... field) {
+            return std::array<std::string_view, sizeof...(field)>{std::string_view(field.key)...};
+        },
+        JsonRecord<R>::fields);
+    return keys;
+}
+
+// The member of key: a later duplicate starts again from the default, as the strict decoder
+// sees only the last of them.
+template <JsonRecordType R>
+bool readMember(std::string_view key, od::value value, R& out, bool& known) {
+    const auto& keys = fieldKeys<R>();
+    size_t which = 0;
+    while (which < keys.size() && keys[which] != key)
+        ++which;
+    if (which == keys.size())
+        return true;
+    known = true;
+    bool ok = true;
+    size_t index = 0;
+    std::apply(
+        [&](const auto&... field) {
+            (
+                [&] {
+                    if (index++ != which)
+                        return;
+                    auto& member = out.*(field.member);
+                    member = std::remove_reference_t<decltype(member)>{};
+                    ok = read(value, member);
+                }(),
+                ...);
+        },
+        JsonRecord<R>::fields);
+    return ok;
+}
+
+template <JsonRecordType R>
+bool read(od::value value, R& out) {
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null)
+        return true;
+    od::object object;
+    if (value.get_object().get(object))
+        return false;
+    for (auto field : object) {
+        std::string_view key;
+        od::value member;
+        if (field.unescaped_key().get(key) || field.value().get(member))
+            return false;
+        bool known = false;
+        if (!readMember(key, member, out, known))
+            return false;
+        if (!known && !skipChecked(member))
+            return false;
+    }
+    return true;
+}
+
+inline bool skipChecked(od::value value, int depth) {
+    od::json_type type;
+    if (depth >= kMaxSkipDepth || value.type().get(type))
+        return false;
+    switch (type) {
+        case od::json_type::array: {
+            od::array array;
+            if (value.get_array().get(array))
+                return false;
+            for (auto element : array) {
+                od::value item;
+                if (element.get(item) || !skipChecked(item, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case od::json_type::object: {
+            od::object object;
+            if (value.get_object().get(object))
+                return false;
+            for (auto field : object) {
+                std::string_view key;
+                od::value member;
+                if (field.unescaped_key().get(key) || field.value().get(member) ||
+                    !skipChecked(member, depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case od::json_type::number: {
+            od::number number;
+            return !value.get_number().get(number);
+        }
+        case od::json_type::string: {
+            std::string_view text;
+            return !value.get_string().get(text);
+        }
+        case od::json_type::boolean: {
+            bool flag = false;
+            return !value.get_bool().get(flag);
+        }
+        case od::json_type::null: {
+            bool null = false;
+            return isNull(value, null) && null;
+        }
+    }
+    return false;
+}
+
+// One parser and one padded copy of the text per thread, kept between answers: decoding
+// allocates only the records themselves.
+struct Workspace {
+    od::parser parser;
+    std::vector<char> padded;
+};
+Workspace& workspace();
+
+// Decodes the first JSON value of text into out; false when the strict decoder must decide.
+template <class T>
+bool decodeFirstValue(std::string_view text, T& out) {
+    // The strict parser refuses these before it starts; so does the fast path.
+    if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size()) != nullptr)
+        return false;
+    Workspace& work = workspace();
+    work.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    std::memcpy(work.padded.data(), text.data(), text.size());
+    od::document document;
+    if (work.parser.iterate(work.padded.data(), text.size(), work.padded.size()).get(document))
+        return false;
+    od::json_type type;
+    if (document.type().get(type))
+        return false;
+    if (type == od::json_type::null) {
+        // A null document decodes like a null member: an empty list, a default record.
+        bool null = false;
+        if (document.is_null().get(null) || !null)
+            return false;
+        out = T{};
+        return true;
+    }
+    od::value value;
+    if (document.get_value().get(value))
+        return false;
+    return read(value, out);
+}
+
+}  // namespace vorna::direct_decode

@@ -1,0 +1,136 @@
+// The direct decoding of the service's answers against the strict decoder it stands in for:
+// for every text both give the same records or the same error.
+#include "core/json/direct_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/json/record_codec.h"
+#include "core/service/record_fields.h"
+#include "core/service/records_json.h"
+
+namespace vorna {
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(VORNA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class T>
+std::string shown(const Result<T>& result) {
+    return result ? encodeJson(*result) : "error: " + result.error().text;
+}
+
+// The public decoder and the strict one agree, value for value and word for word; and
+// whatever the fast path takes on its own, the strict decoder takes with the same records.
+template <class T>
+void expectSameAsStrict(const Result<T>& decoded, std::string_view json) {
+    const Result<T> strict = decodeFirstJsonValueAs<T>(json);
+    EXPECT_EQ(shown(decoded), shown(strict)) << json;
+    T fast{};
+    if (direct_decode::decodeFirstValue(json, fast)) {
+        ASSERT_TRUE(strict.has_value()) << json << " taken, but: " << strict.error().text;
+        EXPECT_EQ(encodeJson(fast), encodeJson(*strict)) << json;
+        EXPECT_TRUE(fast == *strict) << json;
+    }
+}
+
+TEST(DirectDecode, TakesTheCapturedAnswersWithoutTheStrictDecoder) {
+    for (const char* file : {"networks-after-join.json", "networks-after-settings.json"}) {
+        std::vector<SZtNetwok> networks;
+        EXPECT_TRUE(direct_decode::decodeFirstValue(fixture(file), networks)) << file;
+        expectSameAsStrict(decodeNetworkList(fixture(file)), fixture(file));
+    }
+    std::vector<SZtPeer> peers;
+    EXPECT_TRUE(direct_decode::decodeFirstValue(fixture("peers.json"), peers));
+    expectSameAsStrict(decodePeerList(fixture("peers.json")), fixture("peers.json"));
+    SZtStatus status;
+    EXPECT_TRUE(direct_decode::decodeFirstValue(fixture("status.json"), status));
+    expectSameAsStrict(decodeStatus(fixture("status.json")), fixture("status.json"));
+}
+
+TEST(DirectDecode, AgreesWithTheStrictDecoderOnPeers) {
+    const char* cases[] = {
+        // later duplicates win, also over a list and a nested record
+        R"([{"address":"a","address":"b","paths":[{"active":true}],"paths":[]}])",
+        R"([{"paths":[{"address":"x","address":null}]}])",
+        R"([{"latency":5,"latency":null}])",
+        // null members, null elements, a null list, a null answer
+        R"([{"address":null,"paths":null},null])",
+        "null",
+        " \n[]",
+        // unknown members of every kind are skipped, nested ones too
+        R"([{"tunneled":false,"extra":{"a":[1,2.5,-3e2,{"b":null}],"c":"\u00e9"},"role":"LEAF"}])",
+        // escapes in keys and texts
+        R"([{"\u0061ddress":"\ud83d\ude00\n\t\"","role":"PLANET"}])",
+        // whatever follows the first value is not read
+        R"([{"address":"a"}] trailing)",
+        R"([] "unclosed)",
+        R"([]]])",
+        // numbers at the edges of their members
+        R"([{"latency":-9223372036854775808,"versionMajor":9223372036854775807}])",
+        R"([{"latency":9223372036854775808}])",
+        R"([{"latency":1.0}])",
+        R"([{"latency":1e2}])",
+        R"([{"latency":-0}])",
+        R"([{"latency":"12"}])",
+        R"([{"paths":[{"lastSend":1797363421000,"trustedPathId":18446744073709551616}]}])",
+        // the wrong kind anywhere, also where a later duplicate replaces it
+        R"([{"address":1}])",
+        R"([{"address":1,"address":"fine"}])",
+        R"([{"paths":{}}])",
+        R"([{"isBonded":"true"}])",
+        R"({"address":"not a list"})",
+        R"("text")",
+        // syntax errors, also inside members nobody reads
+        R"([{"unknown":nul}])",
+        R"([{"unknown":[1,]}])",
+        R"([{"unknown":01}])",
+        R"([{"address":"a" "role":"b"}])",
+        "[{\"address\":\"tab\tinside\"}]",
+        "[{\"unknown\":\"bell\x07inside\"}]",
+        R"([{"address":"\ud800"}])",
+        "[{\"address\":\"\xff\"}]",
+        "",
+        "[",
+        "\xEF\xBB\xBF[]",
+    };
+    for (const char* json : cases)
+        expectSameAsStrict(decodePeerList(json), json);
+    const std::string withNul("[{\"address\":\"a\"}]\0[", 19);
+    expectSameAsStrict(decodePeerList(withNul), withNul);
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    expectSameAsStrict(decodePeerList("[{\"x\":" + deep + "}]"), "[{\"x\":" + deep + "}]");
+}
+
+TEST(DirectDecode, AgreesWithTheStrictDecoderOnNetworksAndStatus) {
+    const char* networks[] = {
+        R"([{"id":"8056c2e21c000001","mtu":2800,"assignedAddresses":null,"routes":[]}])",
+        R"([{"assignedAddresses":["10.0.0.1/24"],"assignedAddresses":null}])",
+        R"([{"routes":[{"target":"10.0.0.0/24","via":null,"flags":0,"metric":0}]}])",
+        R"([{"mtu":2147483648}])",
+        R"([{"multicastSubscriptions":[{"adi":0,"mac":"ff:ff:ff:ff:ff:ff"}],"dns":{"domain":""}}])",
+        R"([{"name":"网络实验室 & <lab>"}])",
+    };
+    for (const char* json : networks)
+        expectSameAsStrict(decodeNetworkList(json), json);
+    const char* statuses[] = {
+        R"({"address":"0460938977","clock":18446744073709551615,"online":true})",
+        R"({"clock":-1})",
+        R"({"config":{"settings":{"primaryPort":9993,"listeningOn":["0.0.0.0/9993"]}}})",
+        R"({"config":{"settings":{"primaryPort":1}},"config":{"settings":null}})",
+        R"({"config":[]})",
+    };
+    for (const char* json : statuses)
+        expectSameAsStrict(decodeStatus(json), json);
+}
+
+}  // namespace
+}  // namespace vorna
