@@ -281,6 +281,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--micro")
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
 
     display = Display()
     results = {}

@@ -53,6 +53,10 @@ void MainWindow::createJoinWidgets() {
     label_log->setTextFormat(Qt::PlainText);
     label_log->setContentsMargins(6, 2, 6, 2);
     label_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The status line gets a new time stamp every second. At a fixed size (one line, the
+    // window's width, as the layout gave it anyway) a new text only repaints the line; a
+    // label that may change size makes Qt lay out the whole window again each time.
+    label_log->setFixedSize(width(), label_log->sizeHint().height());
 
     fullContainer = new QWidget;
     fullContainer->setObjectName("fullContainer");

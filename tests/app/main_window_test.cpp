@@ -209,5 +209,34 @@ TEST_F(MainWindowTest, NoSavedNetworksFileGivesAnEmptySavedList) {
     EXPECT_TRUE(buttonTexts(w_->networkListContainer_Disc).empty());
 }
 
+// Counts the layout requests that reach a widget.
+class LayoutRequests : public QObject {
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, ANewStatusTextRepaintsTheLineWithoutLayingOutTheWindow) {
+    buildWindows();
+    w_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect line = w_->label_log->geometry();
+    EXPECT_EQ(line.width(), w_->width());
+
+    LayoutRequests requests;
+    w_->installEventFilter(&requests);
+    for (const char* stamp : {"2026-12-16 14:00:00", "2026-12-16 14:00:01", "log:8056c2e21c000001"})
+        w_->label_log->setText(stamp);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(w_->label_log->geometry(), line);
+    EXPECT_EQ(w_->label_log->text(), "log:8056c2e21c000001");
+}
+
 }  // namespace
 }  // namespace vorna::test
