@@ -179,6 +179,7 @@ TEST_F(ServiceCommands, ADesktopUserControlsTheUnitThroughPkexec) {
 
 TEST_F(ServiceCommands, ADesktopUserWithoutPkexecGetsAnError) {
     install({});
+    env.set("PATH", bin.string());  // a pkexec installed on the machine must not be found
     const auto result = platform::posix::controlSystemdService("start", false);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text, "\"pkexec\": executable file not found in PATH");
