@@ -55,6 +55,7 @@ int runMain(char* argv0) {
         Shell shell(app);
         shell.mainWindow().show();
         app.exec();
+        shell.stopRefresh();
 
         LogInfo("main().end");
         unInit();

@@ -58,6 +58,11 @@ Shell::Shell(QApplication& app, ShellOptions options) {
 
 Shell::~Shell() = default;
 
+void Shell::stopRefresh() {
+    if (refresh_)
+        refresh_->stop();
+}
+
 void Shell::loadConfig() {
     const ConfigLoadResult config = ztLoadCfg();
     if (config.error) {

@@ -40,6 +40,9 @@ class Shell {
     NetworkControlWindow& controlWindow() { return *networkCtrlWin_; }
     // Where a refresh cycle's results go.
     const RefreshTargets& refreshTargets() const { return targets_; }
+    // Ends the refresh thread now rather than with the shell, so that nothing it logs can
+    // follow the program's last log lines.
+    void stopRefresh();
 
   private:
     void loadConfig();
