@@ -90,10 +90,7 @@ requires(!std::same_as<I, bool>) bool read(od::value value, I& out) {
 }
 
 template <class T>
-bool readElements(od::value value, std::vector<T>& out) {
-    od::array array;
-    if (value.get_array().get(array))
-        return false;
+bool readElements(od::array array, std::vector<T>& out) {
     out.clear();
     for (auto element : array) {
         od::value item;
@@ -114,7 +111,8 @@ bool read(od::value value, std::vector<T>& out) {
         out.clear();
         return true;
     }
-    return readElements(value, out);
+    od::array array;
+    return !value.get_array().get(array) && readElements(array, out);
 }
 
 template <NullAwareList L>
@@ -128,7 +126,9 @@ bool read(od::value value, L& out) {
         return true;
     }
     out.isNull = false;
-    return readElements(value, static_cast<std::vector<typename L::value_type>&>(out));
+    od::array array;
+    return !value.get_array().get(array) &&
+           readElements(array, static_cast<std::vector<typename L::value_type>&>(out));
 }
 
 // The keys of a record's fields, in field order, measured once.
@@ -172,15 +172,7 @@ bool readMember(std::string_view key, od::value value, R& out, bool& known) {
 }
 
 template <JsonRecordType R>
-bool read(od::value value, R& out) {
-    bool null = false;
-    if (!isNull(value, null))
-        return false;
-    if (null)
-        return true;
-    od::object object;
-    if (value.get_object().get(object))
-        return false;
+bool readFields(od::object object, R& out) {
     for (auto field : object) {
         std::string_view key;
         od::value member;
@@ -193,6 +185,31 @@ bool read(od::value value, R& out) {
             return false;
     }
     return true;
+}
+
+template <JsonRecordType R>
+bool read(od::value value, R& out) {
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    if (null)
+        return true;
+    od::object object;
+    return !value.get_object().get(object) && readFields(object, out);
+}
+
+// The document's own value is read through the document: simdjson keeps the value calls for
+// values inside it.
+template <class T>
+bool readRoot(od::document& document, std::vector<T>& out) {
+    od::array array;
+    return !document.get_array().get(array) && readElements(array, out);
+}
+
+template <JsonRecordType R>
+bool readRoot(od::document& document, R& out) {
+    od::object object;
+    return !document.get_object().get(object) && readFields(object, out);
 }
 
 inline bool skipChecked(od::value value, int depth) {
@@ -276,10 +293,7 @@ bool decodeFirstValue(std::string_view text, T& out) {
         out = T{};
         return true;
     }
-    od::value value;
-    if (document.get_value().get(value))
-        return false;
-    return read(value, out);
+    return readRoot(document, out);
 }
 
 }  // namespace vorna::direct_decode
