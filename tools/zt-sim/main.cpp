@@ -1,11 +1,13 @@
 // zt-sim: a stand-alone simulator of the ZeroTier One service's local API.
 //
 //   zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]
+//   zt-sim --home DIR --set-status NETWORK_ID STATUS
 //
 // Writes the service's files into DIR, listens on 127.0.0.1 (on a free port unless --port is
 // given; the port taken goes into DIR/zerotier-one.port) and serves until SIGTERM or SIGINT.
 // Memberships are kept in DIR/zt-sim-networks.json, so a restart in the same home keeps the
-// networks joined and left before it (and ignores --networks and --names).
+// networks joined and left before it (and ignores --networks and --names). The second form
+// tells a running simulator to report a network status, as a controller's refusal would.
 #include <pthread.h>
 #include <signal.h>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "sim_control.h"
 #include "sim_home.h"
 #include "sim_options.h"
 #include "sim_server.h"
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const zt_sim::Options& options = *parsed.options;
+    if (options.setStatus) {
+        return zt_sim::sendStatusChange(options.home, options.setStatus->first,
+                                        options.setStatus->second);
+    }
 
     // The stop signals are taken by one thread with sigwait; every other thread (the server's
     // pool included) inherits the blocked mask.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zt_sim {
@@ -13,14 +14,21 @@ struct Options {
     int networks = 0;                // --networks N: memberships invented at start
     int peers = 4;                   // --peers N: peers invented at start
     std::vector<std::string> names;  // --names A,B,...: names of the first invented networks
+    // --set-status ID STATUS: no simulator starts; the one running in home is told to report
+    // this status for the network.
+    std::optional<std::pair<std::string, std::string>> setStatus;
 };
 
 inline constexpr const char* usage =
     "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]\n"
+    "       zt-sim --home DIR --set-status NETWORK_ID STATUS\n"
     "  Simulates the ZeroTier One service's local API on 127.0.0.1 and writes the\n"
     "  service's files (authtoken.secret, zerotier-one.port, identity.public, local.conf,\n"
     "  planet) into DIR. Without --port a free port is taken. --names gives the first\n"
-    "  invented networks these names (comma-separated). Ends on SIGTERM or SIGINT.\n";
+    "  invented networks these names (comma-separated). Ends on SIGTERM or SIGINT.\n"
+    "  --set-status tells the simulator running in DIR to report STATUS (OK, ACCESS_DENIED,\n"
+    "  NOT_FOUND, PORT_ERROR, CLIENT_TOO_OLD, REQUESTING_CONFIGURATION, ...) for a member\n"
+    "  network; OK returns it to normal.\n";
 
 // The options, or an error text for the user.
 struct Parsed {

@@ -39,6 +39,30 @@ std::optional<std::string> networkIdOf(const std::string& path) {
     return id;
 }
 
+// The simulator's own control request, PUT /zt-sim/network/<id>/status with the new status
+// word as the body. Needs the token like every request, so only the service's clients can
+// steer it.
+void controlStatus(SimState& state, const std::string& path, const std::string& body,
+                   httplib::Response& res) {
+    constexpr std::string_view prefix = "/zt-sim";
+    constexpr std::string_view suffix = "/status";
+    if (!path.starts_with(prefix) || !path.ends_with(suffix) ||
+        path.size() < prefix.size() + suffix.size())
+        return notFound(res);
+    const auto id =
+        networkIdOf(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+    if (!id)
+        return notFound(res);
+    std::string status = body;
+    while (!status.empty() && std::isspace(static_cast<unsigned char>(status.back())))
+        status.pop_back();
+    if (!SimState::isStatusWord(status))
+        return answerJson(res, 400, {{"error", "not a network status: " + status}});
+    if (auto network = state.setStatus(*id, status))
+        return answerJson(res, 200, *network);
+    notFound(res);
+}
+
 }  // namespace
 
 void installRoutes(httplib::Server& server, SimState& state, std::string token) {
@@ -48,6 +72,8 @@ void installRoutes(httplib::Server& server, SimState& state, std::string token) 
             return;
         }
         const std::string path = req.target.substr(0, req.target.find('?'));
+        if (req.method == "PUT" && path.starts_with("/zt-sim/"))
+            return controlStatus(state, path, req.body, res);
         if (req.method == "GET") {
             if (path == "/status")
                 return answerJson(res, 200, state.status());

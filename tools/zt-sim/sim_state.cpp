@@ -1,5 +1,6 @@
 #include "sim_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -128,9 +129,25 @@ bool SimState::isNetworkId(std::string_view id) {
     return true;
 }
 
+bool SimState::isStatusWord(std::string_view status) {
+    static constexpr std::string_view words[] = {
+        "OK",         "REQUESTING_CONFIGURATION", "ACCESS_DENIED",          "NOT_FOUND",
+        "PORT_ERROR", "CLIENT_TOO_OLD",           "AUTHENTICATION_REQUIRED"};
+    for (const std::string_view word : words) {
+        if (status == word)
+            return true;
+    }
+    return false;
+}
+
 json SimState::networkJson(const Network& network, Clock::time_point now) const {
     const uint64_t hash = hashOf(network.id);
-    const bool configured = now - network.joinedAt >= configureDelay;
+    // A network the controller refused or forgot keeps no configuration.
+    const bool refused = !network.forcedStatus.empty() && network.forcedStatus != "OK" &&
+                         network.forcedStatus != "REQUESTING_CONFIGURATION";
+    // It keeps the name of the configuration it had.
+    const bool named = now - network.joinedAt >= configureDelay;
+    const bool configured = named && !refused;
     const std::string subnet = "10." + std::to_string((hash >> 8) & 0xff) + "." +
                                std::to_string((hash >> 16) & 0xff) + ".";
     const std::string host = std::to_string(2 + hashOf(node_.address + network.id) % 250);
@@ -153,13 +170,17 @@ json SimState::networkJson(const Network& network, Clock::time_point now) const 
     value["mac"] = mac;
     value["mtu"] = 2800;
     value["multicastSubscriptions"] = json::array();
-    value["name"] = configured ? network.name : "";
+    value["name"] = named ? network.name : "";
     value["netconfRevision"] = configured ? 3 : 0;
     value["nwid"] = network.id;
     value["portDeviceName"] = "zt" + hex(hash, 16).substr(8, 8);
     value["portError"] = 0;
     value["routes"] = json::array();
-    value["status"] = configured ? "OK" : "REQUESTING_CONFIGURATION";
+    value["status"] = !network.forcedStatus.empty() ? network.forcedStatus
+                      : configured                  ? "OK"
+                                                    : "REQUESTING_CONFIGURATION";
+    if (network.forcedStatus == "PORT_ERROR")
+        value["portError"] = -1;
     value["type"] = "PRIVATE";
     if (configured) {
         value["multicastSubscriptions"].push_back({{"adi", 0}, {"mac", "ff:ff:ff:ff:ff:ff"}});
@@ -222,6 +243,21 @@ json SimState::leave(const std::string& id) {
         return json::object();
     saveMemberships();
     return {{"result", true}};
+}
+
+std::optional<json> SimState::setStatus(const std::string& id, std::string_view status) {
+    if (!isStatusWord(status))
+        return std::nullopt;
+    const auto now = Clock::now();
+    std::lock_guard guard(lock_);
+    const auto found = networks_.find(id);
+    if (found == networks_.end())
+        return std::nullopt;
+    Network& network = found->second;
+    network.forcedStatus = status == "OK" ? std::string() : std::string(status);
+    if (status == "OK")
+        network.joinedAt = std::min(network.joinedAt, now - configureDelay);
+    return networkJson(network, now);
 }
 
 json SimState::status() const {

@@ -42,6 +42,12 @@ class SimState {
     nlohmann::json join(const std::string& id, std::string_view body);
     // {"result":true} when the network was joined, {} otherwise.
     nlohmann::json leave(const std::string& id);
+    // Makes a member network report status from now on, as the service does when its
+    // controller changes its mind (ACCESS_DENIED, NOT_FOUND, ...); "OK" goes back to the
+    // network's own course. Only the service's status words are taken. Answers with the
+    // network, or none for a network that is not a member or a word that is not a status.
+    std::optional<nlohmann::json> setStatus(const std::string& id, std::string_view status);
+    static bool isStatusWord(std::string_view status);
     nlohmann::json status() const;
     nlohmann::json peerList() const;
 
@@ -54,6 +60,7 @@ class SimState {
         bool allowGlobal = false;
         bool allowManaged = true;
         Clock::time_point joinedAt;
+        std::string forcedStatus;  // empty: the status follows joinedAt
     };
     struct Peer {
         std::string address;

@@ -82,7 +82,7 @@ class SimProcess {
     void pointContext() const {
         ztCtrlInfo.reset();
         ztCtrlInfo.BaseURL = baseURL();
-        ztCtrlInfo.Token = token();
+        ztCtrlInfo.setToken(token());
     }
 
     http::Response get(const std::string& pathAndQuery,
@@ -265,9 +265,73 @@ TEST_F(ZtSim, RejectsAWrongTokenAndUnknownPaths) {
 
     // The program with a wrong token: the 401 body does not decode as a list.
     sim.pointContext();
-    ztCtrlInfo.Token = "wrong";
+    ztCtrlInfo.setToken("wrong");
     EXPECT_FALSE(ztCtrl_Update());
     EXPECT_TRUE(ztCtrlInfo.networks()->empty());
+}
+
+// Runs zt-sim with these arguments to its end; its exit code.
+int runSimCommand(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zt-sim");
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, VORNA_ZT_SIM, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ZtSim, ReportsANetworkStatusItIsToldAtRunTime) {
+    SimProcess sim({"--networks", "2"});
+    ASSERT_TRUE(sim.ready());
+    sim.pointContext();
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    const std::string id = ztCtrlInfo.networks()->at(0).Id;
+    const std::string other = ztCtrlInfo.networks()->at(1).Id;
+    const std::string control = "/zt-sim/network/" + id + "/status";
+
+    EXPECT_EQ(sim.send("PUT", control, "ACCESS_DENIED\n").status, 200);
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    EXPECT_EQ(findNetwork(id)->Status, "ACCESS_DENIED");
+    EXPECT_TRUE(findNetwork(id)->AssignedAddresses.empty());
+    EXPECT_EQ(findNetwork(other)->Status, "OK");
+
+    // The command-line form reaches the same request.
+    EXPECT_EQ(runSimCommand({"--home", sim.home().string(), "--set-status", other, "PORT_ERROR"}),
+              0);
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    EXPECT_EQ(findNetwork(other)->Status, "PORT_ERROR");
+    EXPECT_EQ(findNetwork(other)->PortError, -1);
+
+    struct Refused {
+        std::string path;
+        std::string body;
+        bool withToken;
+        int status;
+    };
+    const Refused refused[] = {
+        {control, "SOMETHING_ELSE", true, 400},
+        {control, "", true, 400},
+        {"/zt-sim/network/" + std::string(joinId) + "/status", "OK", true, 404},
+        {"/zt-sim/network/nothex/status", "OK", true, 404},
+        {control, "OK", false, 401},
+    };
+    for (const auto& c : refused) {
+        const std::string query = c.withToken ? "?auth=" + sim.token() : "";
+        const auto answer = http::sendLocal({"PUT", sim.baseURL() + c.path + query, c.body, {}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status) << c.path << " " << c.body;
+    }
+    EXPECT_NE(runSimCommand({"--home", sim.home().string(), "--set-status", joinId, "OK"}), 0);
+
+    EXPECT_EQ(sim.send("PUT", control, "OK").status, 200);
+    ASSERT_TRUE(ztCtrl(ReqNetworks));
+    EXPECT_EQ(findNetwork(id)->Status, "OK");
+    EXPECT_EQ(findNetwork(id)->AssignedAddresses.size(), 1u);
 }
 
 TEST_F(ZtSim, TakesTheGivenPortAndEndsCleanlyOnInterrupt) {
