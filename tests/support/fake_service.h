@@ -102,7 +102,7 @@ class FakeService {
 inline void pointAt(SZtCtrl& context, const FakeService& fake,
                     const std::string& token = FakeService::defaultToken) {
     context.BaseURL = fake.baseURL();
-    context.Token = token;
+    context.setToken(token);
 }
 
 // The content of tests/support/fixtures/<name> (answers captured from a real service);

@@ -104,14 +104,14 @@ Outcome ztLoadPort(const fs::path& path) {
 Outcome ztLoadAuth(const fs::path& path) {
     auto content = readWholeFile(path);
     if (content) {
-        ztCtrlInfo.Token = std::move(*content);
+        ztCtrlInfo.setToken(std::move(*content));
         return {};
     }
     // The service keeps its token readable by the administrator only; a desktop user may keep
     // a copy of it where the service's own command-line tool looks for one.
     if (const auto copy = platform::userTokenCopyPath()) {
         if (auto copied = readWholeFile(*copy)) {
-            ztCtrlInfo.Token = std::move(*copied);
+            ztCtrlInfo.setToken(std::move(*copied));
             return {};
         }
     }

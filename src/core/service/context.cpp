@@ -14,12 +14,22 @@ SZtCtrl::SZtCtrl() {
 
 void SZtCtrl::reset() {
     BaseURL = defaultBaseURL;
-    Token = build::fallbackToken;
     std::lock_guard guard(lock_);
+    Token = build::fallbackToken;
     Status = std::make_shared<const SZtStatus>();
     Networks = std::make_shared<const std::vector<SZtNetwok>>();
     Peers = std::make_shared<const std::vector<SZtPeer>>();
     curNwid_.clear();
+}
+
+std::string SZtCtrl::token() const {
+    std::lock_guard guard(lock_);
+    return Token;
+}
+
+void SZtCtrl::setToken(std::string token) {
+    std::lock_guard guard(lock_);
+    Token = std::move(token);
 }
 
 StatusSnapshot SZtCtrl::status() const {

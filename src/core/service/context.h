@@ -1,11 +1,12 @@
 #pragma once
 // The service context ztCtrlInfo: how to reach the service and what it last answered.
 //
-// BaseURL and Token are written once by ztLoadCfg, before any thread that reads them starts
-// (the refresh loop and the workers come later; the traffic sampler, started earlier, never
-// reads them), and are read without a lock afterwards. Status, Networks, Peers and curNwid are
-// guarded by the context lock, which is held only to copy or replace a value: readers get shared
-// snapshots that are never changed in place.
+// BaseURL is written once by ztLoadCfg, before any thread that reads it starts (the refresh
+// loop and the workers come later; the traffic sampler, started earlier, never reads it), and
+// is read without a lock afterwards. The token, Status, Networks, Peers and curNwid are guarded
+// by the context lock (the token is loaded again when the user gets a fresh copy of it), which
+// is held only to copy or replace a value: readers get shared snapshots that are never changed
+// in place.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,7 +27,9 @@ class SZtCtrl {
     SZtCtrl();
 
     std::string BaseURL;
-    std::string Token;
+
+    std::string token() const;
+    void setToken(std::string token);
 
     StatusSnapshot status() const;
     NetworkList networks() const;
@@ -43,6 +46,7 @@ class SZtCtrl {
 
   private:
     mutable std::mutex lock_;  // the context lock
+    std::string Token;
     StatusSnapshot Status;
     NetworkList Networks;
     PeerList Peers;

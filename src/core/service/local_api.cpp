@@ -111,7 +111,7 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     if (form->usesId)
         request.url += nwid;
     request.url += "?auth=";
-    request.url += ztCtrlInfo.Token;
+    request.url += ztCtrlInfo.token();
     if (kind == ReqJoin) {
         request.body = "{}";
     } else if (form->permission != nullptr) {

@@ -82,7 +82,7 @@ TEST_F(ConfigLoadingTest, AllFilesReadableFillsTheContextAndReportsNoError) {
 
     EXPECT_FALSE(result.error.has_value());
     EXPECT_EQ(result.message, "Error加载失败:\n\n请确认One已正确安装!!!\r\n");
-    EXPECT_EQ(ztCtrlInfo.Token, "token-from-service");
+    EXPECT_EQ(ztCtrlInfo.token(), "token-from-service");
     EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
     EXPECT_EQ(ztConfig.Settings.PrimaryPort, 9993);
     EXPECT_TRUE(ztConfig.Settings.AllowTcpFallbackRelay);
@@ -101,7 +101,7 @@ TEST_F(ConfigLoadingTest, EveryFileIsTriedAndEachFailureNamedInOrder) {
     EXPECT_EQ(result.message,
               "Error加载失败:\n\nE:saved_networks.json\r\nE:identity.public\r\nE:local.conf\r\n"
               "E:zerotier-one.port\r\nE:authtoken.secret\r\n请确认One已正确安装!!!\r\n");
-    EXPECT_EQ(ztCtrlInfo.Token, build::fallbackToken);
+    EXPECT_EQ(ztCtrlInfo.token(), build::fallbackToken);
     EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
     EXPECT_EQ(ztConfig, SZtConfig{});
     EXPECT_TRUE(ztSaves.empty());
@@ -122,7 +122,7 @@ TEST_F(ConfigLoadingTest, OnlyTheTokenMissingIsTheOnlyErrorAndTheOnlyLine) {
     EXPECT_EQ(result.message, "Error加载失败:\n\nE:authtoken.secret\r\n请确认One已正确安装!!!\r\n");
     // A missing token file is told apart from a refused one without reading the text.
     EXPECT_EQ(result.error->kind, ErrorKind::FileNotFound);
-    EXPECT_EQ(ztCtrlInfo.Token, build::fallbackToken);
+    EXPECT_EQ(ztCtrlInfo.token(), build::fallbackToken);
     EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
 }
 
@@ -135,13 +135,13 @@ TEST_F(ConfigLoadingTest, AnUnreadableServiceTokenFallsBackToTheUsersCopy) {
     const ConfigLoadResult result = ztLoadCfg();
     EXPECT_FALSE(result.error.has_value());
     EXPECT_EQ(result.message, "Error加载失败:\n\n请确认One已正确安装!!!\r\n");
-    EXPECT_EQ(ztCtrlInfo.Token, "token-copy");
+    EXPECT_EQ(ztCtrlInfo.token(), "token-copy");
 
     // The service's own file wins when it can be read.
     resetServiceState();
     writeFile(home() / "authtoken.secret", "token-from-service");
     EXPECT_TRUE(ztLoadAuth(home() / "authtoken.secret").has_value());
-    EXPECT_EQ(ztCtrlInfo.Token, "token-from-service");
+    EXPECT_EQ(ztCtrlInfo.token(), "token-from-service");
 
     // Both unreadable: the error is the service file's, and the copy is not mentioned.
     resetServiceState();
@@ -168,7 +168,7 @@ TEST_F(ConfigLoadingTest, TokenAndPortAreTakenExactlyAsRead) {
         writeFile(home() / "zerotier-one.port", c.port);
         EXPECT_TRUE(ztLoadAuth(home() / "authtoken.secret").has_value());
         EXPECT_TRUE(ztLoadPort(home() / "zerotier-one.port").has_value());
-        EXPECT_EQ(ztCtrlInfo.Token, c.token);
+        EXPECT_EQ(ztCtrlInfo.token(), c.token);
         EXPECT_EQ(ztCtrlInfo.BaseURL, c.baseURL);
     }
     // A directory cannot be read: the values stay.
