@@ -23,9 +23,42 @@ std::filesystem::path serviceHomeDir();
 // on Windows and $XDG_DATA_HOME/ZeroTier/ (default ~/.local/share/ZeroTier/) on Linux.
 std::filesystem::path savedNetworksPath(std::string_view fileName);
 
+// The folder of this program's own settings: $XDG_CONFIG_HOME/vorna (default ~/.config/vorna)
+// on Linux, %APPDATA%\vorna on Windows.
+std::filesystem::path userConfigDir();
+
 // The second place the service token may be copied to for a desktop user
 // (~/.zeroTierOneAuthToken on Linux); none on Windows.
 std::optional<std::filesystem::path> userTokenCopyPath();
+
+// The service token read with the administrator's rights, asked for once (pkexec on Linux).
+struct AdminTokenRead {
+    enum class Ending {
+        Read,           // token holds what the file holds
+        Cancelled,      // the user dismissed the password dialog
+        NotAuthorised,  // the rights were refused, or the request itself failed
+        Unavailable,    // this system has no way to ask for them (no pkexec)
+        Failed,         // the rights were given but the file could not be printed
+    };
+    Ending ending = Ending::Failed;
+    std::string token;   // Read only; at most adminReadLimit bytes
+    std::string reason;  // otherwise: why, in the system's words; never the file's content
+};
+inline constexpr size_t adminReadLimit = 1024;
+
+// Prints serviceHome/authtoken.secret with the administrator's rights: on Linux
+// "pkexec /usr/bin/cat <home>/authtoken.secret", no shell, the program's full path fixed, the
+// service home (absolute and normalised, or refused) as the one variable part. An answer over
+// adminReadLimit bytes fails. Unavailable on Windows.
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome);
+
+// The commands that give the user a copy of the token by hand, for a system where the rights
+// cannot be asked for from here; empty where the user keeps no copy.
+std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
+
+// Creates path, which must not exist yet, readable and writable by the user alone from the
+// start, and writes content into it (flushed to the disk before it returns).
+Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content);
 
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {

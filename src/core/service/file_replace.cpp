@@ -13,10 +13,7 @@ namespace vorna {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A name beside target that no other writer (another instance of the program) will pick.
-fs::path temporaryBeside(const fs::path& target) {
+fs::path temporaryPathBeside(const fs::path& target) {
     uint64_t seed =
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     try {
@@ -34,8 +31,6 @@ fs::path temporaryBeside(const fs::path& target) {
     return temporary;
 }
 
-}  // namespace
-
 Outcome replaceFileContent(const fs::path& target, std::string_view content,
                            const ReplaceStep& replace) {
     std::error_code error;
@@ -52,7 +47,7 @@ Outcome replaceFileContent(const fs::path& target, std::string_view content,
     if (!fs::is_regular_file(status))
         return fail("write " + real.string() + ": not a file");
 
-    const fs::path temporary = temporaryBeside(real);
+    const fs::path temporary = temporaryPathBeside(real);
     const auto discard = [&temporary](std::string text) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

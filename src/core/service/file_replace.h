@@ -10,6 +10,10 @@
 
 namespace vorna {
 
+// A new name beside target (target's name with a random suffix) that no other writer will
+// pick, for the temporary file of a replacement.
+std::filesystem::path temporaryPathBeside(const std::filesystem::path& target);
+
 // The last step, which puts the finished temporary file in the target's place.
 using ReplaceStep =
     std::function<Outcome(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -1,11 +1,13 @@
 #include "platform/posix/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -52,17 +54,17 @@ class SpawnSetup {
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // stdin from /dev/null, stdout and stderr onto writeEnd; default signal dispositions and
-    // an empty mask, whatever this process ignores or blocks.
-    int prepare(int writeEnd) {
+    // stdin from /dev/null, stdout onto outEnd and stderr onto errEnd; default signal
+    // dispositions and an empty mask, whatever this process ignores or blocks.
+    int prepare(int outEnd, int errEnd) {
         if (!actionsReady_ || !attributesReady_)
             return ENOMEM;
         int rc =
             ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         if (rc == 0)
-            rc = ::posix_spawn_file_actions_adddup2(&actions_, writeEnd, STDOUT_FILENO);
+            rc = ::posix_spawn_file_actions_adddup2(&actions_, outEnd, STDOUT_FILENO);
         if (rc == 0)
-            rc = ::posix_spawn_file_actions_adddup2(&actions_, writeEnd, STDERR_FILENO);
+            rc = ::posix_spawn_file_actions_adddup2(&actions_, errEnd, STDERR_FILENO);
         sigset_t all;
         sigset_t none;
         sigfillset(&all);
@@ -148,7 +150,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     int writeEnd = pipeEnds[1];
 
     SpawnSetup setup;
-    int rc = setup.prepare(writeEnd);
+    int rc = setup.prepare(writeEnd, writeEnd);
     pid_t pid = -1;
     if (rc == 0) {
         rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(),
@@ -171,6 +173,107 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         }
     }
     closeQuietly(readEnd);
+
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        run.failure = Error("wait for " + program + ": " + errnoText(errno));
+    } else if (WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+    return run;
+}
+
+BoundedRun runChildBounded(const std::string& program, const std::vector<std::string>& args,
+                           size_t limit) {
+    BoundedRun run;
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) {
+        if (arg.find('\0') != std::string::npos) {
+            run.failure = Error("an argument of " + program + " holds a NUL byte");
+            return run;
+        }
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
+        for (int* end : {&outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]})
+            closeQuietly(*end);
+        return run;
+    }
+    SpawnSetup setup;
+    int rc = setup.prepare(outPipe[1], errPipe[1]);
+    pid_t pid = -1;
+    if (rc == 0) {
+        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                           environ);
+    }
+    closeQuietly(outPipe[1]);
+    closeQuietly(errPipe[1]);
+    if (rc != 0) {
+        closeQuietly(outPipe[0]);
+        closeQuietly(errPipe[0]);
+        run.failure = Error("start " + program + ": " + errnoText(rc));
+        return run;
+    }
+
+    // Both pipes are read together, so a child that fills one while we wait on the other
+    // cannot stall. Past the limit a pipe is closed: the child's next write fails and it ends.
+    struct Stream {
+        int fd;
+        std::string* text;
+        bool* overflow;
+    };
+    bool errorOverflow = false;
+    Stream streams[2] = {{outPipe[0], &run.output, &run.outputTooLarge},
+                         {errPipe[0], &run.errorOutput, &errorOverflow}};
+    char buffer[4096];
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        pollfd watched[2];
+        nfds_t count = 0;
+        for (const Stream& stream : streams) {
+            if (stream.fd >= 0)
+                watched[count++] = {stream.fd, POLLIN, 0};
+        }
+        if (::poll(watched, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            Stream& stream = streams[0].fd == watched[i].fd ? streams[0] : streams[1];
+            const ssize_t got = ::read(stream.fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                closeQuietly(stream.fd);
+                continue;
+            }
+            const size_t room = limit - std::min(limit, stream.text->size());
+            stream.text->append(buffer, std::min(room, static_cast<size_t>(got)));
+            if (static_cast<size_t>(got) > room) {
+                *stream.overflow = true;
+                closeQuietly(stream.fd);
+            }
+        }
+    }
+    for (const Stream& stream : streams) {
+        int fd = stream.fd;
+        closeQuietly(fd);
+    }
 
     int status = 0;
     pid_t waited = -1;

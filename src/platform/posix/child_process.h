@@ -26,6 +26,21 @@ struct ChildRun {
 // /dev/null, standard output and error on one pipe; reads until the pipe closes and waits.
 ChildRun runChild(const std::string& program, const std::vector<std::string>& args);
 
+// How a child ended whose output and error were kept apart and bounded.
+struct BoundedRun {
+    std::string output;            // standard output, at most the limit
+    std::string errorOutput;       // standard error, at most the limit
+    bool outputTooLarge = false;   // the child wrote more than the limit: output is cut
+    std::optional<Error> failure;  // could not start it, or could not wait for it
+    int exitCode = -1;
+    int signal = 0;
+};
+
+// Like runChild, but standard output and error go to separate pipes, each read up to limit
+// bytes; a pipe is closed when its child writes more than that.
+BoundedRun runChildBounded(const std::string& program, const std::vector<std::string>& args,
+                           size_t limit);
+
 // "name a b: exit status 3" / "...: terminated by signal 9"; nullopt for exit code 0.
 std::optional<Error> exitError(std::string_view commandLine, const ChildRun& run);
 

@@ -36,6 +36,13 @@ std::filesystem::path savedNetworksPath(std::string_view fileName) {
     return base / "ZeroTier" / fileName;
 }
 
+std::filesystem::path userConfigDir() {
+    const std::string configHome = environment("XDG_CONFIG_HOME");
+    // The base directory specification asks to ignore a relative value.
+    const bool usable = !configHome.empty() && configHome.front() == '/';
+    return (usable ? std::filesystem::path(configHome) : homeDir() / ".config") / "vorna";
+}
+
 std::optional<std::filesystem::path> userTokenCopyPath() {
     return homeDir() / ".zeroTierOneAuthToken";
 }

@@ -22,6 +22,13 @@ std::filesystem::path savedNetworksPath(std::string_view fileName) {
     return std::filesystem::path(L"..") / L"Local" / L"ZeroTier" / name;
 }
 
+std::filesystem::path userConfigDir() {
+    const auto appData = win::environmentVariable(L"APPDATA");
+    if (appData && !appData->empty())
+        return std::filesystem::path(*appData) / L"vorna";
+    return std::filesystem::path(L"vorna");
+}
+
 std::optional<std::filesystem::path> userTokenCopyPath() {
     return std::nullopt;
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The user's copy of the service token: checking what the administrator's print gave, writing
+// it where the user's tools look for it, and loading it into the context.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "platform/platform.h"
+
+namespace vorna {
+
+inline constexpr size_t tokenLengthLimit = 1024;
+
+// The token in a printed token file: blanks and line ends around it are dropped; what remains
+// must be 1 to tokenLengthLimit printable ASCII characters with no blank inside. None for
+// anything else (an error message, a binary file, two words).
+std::optional<std::string> plausibleToken(std::string_view printed);
+
+// Writes token to path, readable and writable by the user alone, through a new file beside
+// it and a rename: a reader never sees it half-written, and a file or link already at path is
+// replaced, never written through. Nothing is left behind on failure.
+Outcome writeTokenCopy(const std::filesystem::path& path, std::string_view token);
+
+// After the administrator's print of the service's token file: checks it, writes the user's
+// copy and makes it the context's token. The error never holds the printed text.
+Outcome installTokenCopy(std::string_view printed);
+
+// How a request for the administrator's print of the token ended, and the copy made from it.
+struct TokenFetch {
+    platform::AdminTokenRead::Ending ending = platform::AdminTokenRead::Ending::Failed;
+    std::optional<Error> error;  // why it did not end with a working copy
+};
+
+// Asks for the administrator's rights once to print the service's token file, then installs
+// the copy. Nothing is written unless the print came and holds a plausible token.
+TokenFetch fetchTokenCopy();
+
+// Reads the token files again (the service's, then the user's copy) into the context: whether
+// the context's token changed, or the service file's error when neither could be read.
+Result<bool> reloadToken();
+
+}  // namespace vorna
