@@ -105,13 +105,16 @@ Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view 
     // through; 0600 from the first moment, so nobody else can open it in between.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return fail("create " + path.string() + ": " + errnoText(errno));
+    if (fd < 0) {
+        const int code = errno;
+        return fail("create " + path.string() + ": " + errnoText(code), errnoKind(code));
+    }
     const auto failed = [&](const char* step) {
         const int code = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return fail(std::string(step) + " " + path.string() + ": " + errnoText(code));
+        return fail(std::string(step) + " " + path.string() + ": " + errnoText(code),
+                    errnoKind(code));
     };
     while (!content.empty()) {
         const ssize_t put = ::write(fd, content.data(), content.size());
@@ -126,7 +129,7 @@ Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view 
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(path.c_str());
-        return fail("close " + path.string() + ": " + errnoText(code));
+        return fail("close " + path.string() + ": " + errnoText(code), errnoKind(code));
     }
     return {};
 }
