@@ -59,6 +59,7 @@ TEST_F(AccessWatchTest, AStaleCopyIsRefusedOnceTheFilesWereReadAgain) {
         EXPECT_EQ(line.find("stale"), std::string::npos) << line;
 
     // A fresh copy: the next refresh is let in, and a later refusal is logged again.
+    writeFile(userHome / ".zeroTierOneAuthToken", "fresh");
     ztCtrlInfo.setToken("fresh");
     watch.tokenInstalled();
     EXPECT_EQ(watch.afterRefresh(accepted), AccessProblem::None);
