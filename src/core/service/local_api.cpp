@@ -125,6 +125,12 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     auto response = http::sendLocal(request);
     if (!response)
         return std::unexpected(response.error());
+    // Except a refused token: nothing of that answer is taken, and the caller can tell it
+    // from every other failure (it asks the user for a fresh copy of the token).
+    if (response->status == 401) {
+        return fail(Error::fromHttpStatus(401, "HTTP 401 Unauthorized: " + request.method + " " +
+                                                   http::urlWithoutQuery(request.url)));
+    }
 
     switch (kind) {
         case ReqNetworks:
@@ -140,8 +146,11 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
 
 Outcome ztCtrl_Update() {
     LogInfo("ztCtrl_Update()");
+    // A refused token is logged by whoever follows the access, once per change; here it
+    // would be every second.
     if (auto done = ztCtrl(ReqNetworks); !done) {
-        LogError("ztCtrl_Update->netwokGet->Err:", done.error());
+        if (!done.error().isHttpStatus(401))
+            LogError("ztCtrl_Update->netwokGet->Err:", done.error());
         return done;
     }
     if (auto done = ztCtrl(ReqStatus); !done) {

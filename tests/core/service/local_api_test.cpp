@@ -126,6 +126,25 @@ TEST_F(LocalApi, AnswersAreTakenWhateverTheirStatusAndTrailingBytes) {
     EXPECT_EQ(ztCtrlInfo.peers()->at(0).Latency, 12);
 }
 
+TEST_F(LocalApi, ARefusedTokenIsAnErrorOfItsOwnThatChangesNothingAndIsNotLoggedByTheUpdate) {
+    fillContext();
+    const SZtStatus before = *ztCtrlInfo.status();
+    fake.requireToken("another-token");
+    for (const ReqKind kind : {ReqNetworks, ReqStatus, ReqJoin}) {
+        const auto refused = ztCtrl(kind, nwid);
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().isHttpStatus(401));
+        EXPECT_NE(refused.error().text.find("HTTP 401 Unauthorized"), std::string::npos);
+        EXPECT_EQ(refused.error().text.find(token), std::string::npos);
+    }
+    EXPECT_EQ(*ztCtrlInfo.status(), before);  // "{}" would have read as an empty status
+    EXPECT_EQ(ztCtrlInfo.networks()->size(), 1u);
+
+    test::LogCapture updateLog;
+    EXPECT_TRUE(ztCtrl_Update().error().isHttpStatus(401));
+    EXPECT_EQ(updateLog.levelsAndMessages(), std::vector<std::string>{"INFO\tztCtrl_Update()"});
+}
+
 TEST_F(LocalApi, AnEmptyStatusObjectGivesAnAllZeroStatus) {
     fillContext();
     fake.answer("GET", "/status", 200, "{}");
