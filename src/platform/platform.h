@@ -52,6 +52,9 @@ inline constexpr size_t adminReadLimit = 1024;
 // adminReadLimit bytes fails. Unavailable on Windows.
 AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome);
 
+// Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed).
+bool canAskForAdminRights();
+
 // The commands that give the user a copy of the token by hand, for a system where the rights
 // cannot be asked for from here; empty where the user keeps no copy.
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);

@@ -94,6 +94,10 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
     }
 }
 
+bool canAskForAdminRights() {
+    return posix::findOnPath("pkexec").has_value();
+}
+
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome) {
     return "sudo cp " + (serviceHome / "authtoken.secret").string() +
            " ~/.zeroTierOneAuthToken && sudo chown \"$USER\": ~/.zeroTierOneAuthToken && "

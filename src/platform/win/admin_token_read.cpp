@@ -14,6 +14,10 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& /*se
     return read;
 }
 
+bool canAskForAdminRights() {
+    return false;
+}
+
 std::string manualTokenCopyCommand(const std::filesystem::path& /*serviceHome*/) {
     return {};
 }
