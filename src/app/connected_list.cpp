@@ -1,12 +1,58 @@
 #include "app/connected_list.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/custom_button.h"
+#include "app/main_window_texts.h"
+#include "app/notices.h"
 #include "core/report/visual_width.h"
 
 namespace vorna {
+
+namespace {
+
+QString addressesOf(const SZtNetwok& network) {
+    QStringList addresses;
+    for (const std::string& address : network.AssignedAddresses)
+        addresses << QString::fromStdString(address);
+    return addresses.join(QLatin1Char('\n'));
+}
+
+void copyToClipboard(QWidget* from, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    showPupWin(from->window(), texts::copied().arg(text), Importance::Standard);
+}
+
+// The right button's menu: the network's id and each of its addresses to the clipboard, as
+// the button's record has them when the menu opens.
+void offerCopies(CustomButton* button) {
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        button, &QWidget::customContextMenuRequested, button, [button](const QPoint& at) {
+            if (!button->Net)
+                return;
+            auto* menu = new QMenu(button);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            const QString id = QString::fromStdString(button->Net->Id);
+            QObject::connect(menu->addAction(texts::copyNetworkId()), &QAction::triggered, button,
+                             [button, id] { copyToClipboard(button, id); });
+            for (const std::string& address : button->Net->AssignedAddresses) {
+                const QString text = QString::fromStdString(address);
+                QObject::connect(menu->addAction(texts::copyAddress().arg(text)),
+                                 &QAction::triggered, button,
+                                 [button, text] { copyToClipboard(button, text); });
+            }
+            menu->popup(button->mapToGlobal(at));
+        });
+}
+
+}  // namespace
 
 std::string connectedButtonText(const SZtNetwok& network) {
     return network.Id + " \xE2\x88\x9A " + rightAlignString(network.Name, 12);
@@ -36,9 +82,11 @@ void syncConnectedList(QWidget* box, const std::vector<SZtNetwok>& networks,
         if (button == nullptr) {
             button = ButtonNet(text, nullptr, network);
             wireTap(button);
+            offerCopies(button);
         } else {
             button->Net = network;
         }
+        button->setDetail(addressesOf(network));
         wanted.push_back(button);
     }
 

@@ -43,8 +43,23 @@ void CustomButton::fitText() {
     const QString shown =
         fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, width() - padding));
     setText(withoutMnemonic(shown));
-    setToolTip(shown == full ? QString()
-                             : "<p style='white-space:pre'>" + full.toHtmlEscaped() + "</p>");
+    elided_ = shown != full;
+    updateToolTip();
+}
+
+void CustomButton::setDetail(const QString& detail) {
+    if (detail == detail_)
+        return;
+    detail_ = detail;
+    updateToolTip();
+}
+
+void CustomButton::updateToolTip() {
+    QString lines = elided_ ? QString::fromStdString(text_) : QString();
+    if (!detail_.isEmpty())
+        lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + detail_;
+    setToolTip(lines.isEmpty() ? QString()
+                               : "<p style='white-space:pre'>" + lines.toHtmlEscaped() + "</p>");
 }
 
 void CustomButton::setTapAction(std::function<void()> action) {

@@ -23,6 +23,10 @@ class CustomButton : public QPushButton {
     // Replaces the tap action (none: a tap does nothing).
     void setTapAction(std::function<void()> action);
 
+    // More for the tool tip, below the whole text when that does not fit (the connected
+    // list puts the network's addresses here). Empty: none.
+    void setDetail(const QString& detail);
+
     // The text exactly as given, byte for byte. (QPushButton::text() holds it with every "&"
     // doubled: a single "&" would be taken for a mnemonic, hidden and bound to Alt+key.)
     const std::string& textUtf8() const { return text_; }
@@ -37,7 +41,11 @@ class CustomButton : public QPushButton {
     // ellipsis and the whole text as the tool tip.
     void fitText();
 
+    void updateToolTip();
+
     std::string text_;
+    bool elided_ = false;
+    QString detail_;
     QMetaObject::Connection tap_;
 };
 

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <memory>
 
 #include "app/custom_button.h"
+#include "app/notices.h"
 
 namespace vorna {
 namespace {
@@ -79,6 +85,48 @@ TEST_F(ConnectedListSync, TwoNetworksOfTheSameTextGetOneButtonEach) {
     EXPECT_NE(buttons[0], buttons[1]);
     sync({net("a000000000000001", "x")});
     EXPECT_EQ(listButtons(box.get()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST_F(ConnectedListSync, ShowsTheAddressesAndCopiesTheIdOrAnAddressFromTheRightButtonsMenu) {
+    SZtNetwok network = net("a000000000000001", "one");
+    network.AssignedAddresses = {"10.1.2.3/24", "fd00::1/88"};
+    sync({network});
+    CustomButton* button = listButtons(box.get()).at(0);
+    EXPECT_TRUE(button->toolTip().contains("10.1.2.3/24"));
+    EXPECT_TRUE(button->toolTip().contains("fd00::1/88"));
+
+    // New addresses reach the kept button's tool tip and its menu.
+    network.AssignedAddresses = {"10.1.2.4/24"};
+    sync({network});
+    ASSERT_EQ(listButtons(box.get()).at(0), button);
+    EXPECT_FALSE(button->toolTip().contains("10.1.2.3/24"));
+    EXPECT_TRUE(button->toolTip().contains("10.1.2.4/24"));
+
+    emit button->customContextMenuRequested(QPoint(2, 2));
+    auto* menu = button->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"复制网络ID", "复制 10.1.2.4/24"}));
+
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.1.2.4/24");
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a000000000000001");
+    // A notice on the window says so; the tap action was not run.
+    QStringList notices;
+    for (QWidget* notice : box->findChildren<QWidget*>(kNoticeObjectName))
+        notices << notice->findChild<QLabel*>()->text();
+    EXPECT_TRUE(notices.contains("已复制: a000000000000001")) << notices.join("|").toStdString();
+    EXPECT_TRUE(tappedRecords.empty());
+    menu->close();
 }
 
 }  // namespace
