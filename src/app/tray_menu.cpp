@@ -12,6 +12,7 @@
 
 #include "app/info_window.h"
 #include "app/theme.h"
+#include "app/tray_status.h"
 #include "core/log/logger.h"
 
 namespace vorna {
@@ -92,6 +93,25 @@ QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, menu, endEventLoop);
     return menu;
+}
+
+QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> changed) {
+    auto* item = new QAction(notificationsItemText(), menu);
+    item->setCheckable(true);
+    item->setChecked(on);
+    QObject::connect(item, &QAction::toggled, menu, [changed = std::move(changed)](bool checked) {
+        LogInfo(std::string("托盘.通知 ") + (checked ? "on" : "off"));
+        changed(checked);
+    });
+    QAction* before = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            before = action;
+            break;
+        }
+    }
+    menu->insertAction(before, item);
+    return item;
 }
 
 QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindow* info) {

@@ -1,6 +1,9 @@
 #pragma once
 // The tray icon and its menu, the only place from which the user quits the program, and the
 // close handling of the main window.
+#include <functional>
+
+class QAction;
 class QApplication;
 class QMenu;
 class QSystemTrayIcon;
@@ -13,6 +16,10 @@ class InfoWindow;
 // The menu "VORNA": "显示" shows mainWindow, "托盘" hides it, "更多" shows info, a separator,
 // and "Quit", which ends the event loop. The caller owns the menu.
 QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info);
+
+// Adds the check item "通知" to a menu made by makeTrayMenu, before its separator (the other
+// items keep their order), checked when on; each toggle by the user is passed to changed.
+QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> changed);
 
 // Sets the application's icon and, when the desktop has a system tray, shows the tray icon
 // with the menu above (either mouse button opens it). A close request of mainWindow then

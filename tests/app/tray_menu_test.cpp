@@ -67,6 +67,21 @@ TEST_F(TrayMenuTest, HasTheFiveEntriesInOrder) {
     EXPECT_EQ(actions[4]->text(), "Quit");
 }
 
+TEST_F(TrayMenuTest, TheNotificationsItemGoesBeforeTheSeparatorAndReportsEachToggle) {
+    std::vector<bool> changes;
+    QAction* added =
+        addNotificationsItem(menu_.get(), true, [&](bool on) { changes.push_back(on); });
+    QStringList texts;
+    for (QAction* action : menu_->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"显示", "托盘", "更多", "通知", "-", "Quit"}));
+    EXPECT_TRUE(added->isCheckable());
+    EXPECT_TRUE(added->isChecked());
+    added->trigger();
+    added->trigger();
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
 TEST_F(TrayMenuTest, ItemsShowAndHideTheWindowsAndLog) {
     test::LogCapture log;
     window_->move(120, 140);

@@ -1,0 +1,64 @@
+#pragma once
+// The tray's view of the service: its icon and tool tip follow each refresh, and the changes
+// after the first refresh become desktop notifications while the user has them on.
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "core/service/service_summary.h"
+
+class QSystemTrayIcon;
+
+namespace vorna {
+
+// The tool tip: the service's state, a token problem, then one line per network with its
+// name (or id), its assigned addresses and its status. Networks only while the service
+// answers (the context keeps the last ones it gave).
+QString trayToolTip(const ServiceSnapshot& snapshot);
+
+// A network status word in the user's words ("ACCESS_DENIED": "等待授权"); an unknown word
+// as it is.
+QString networkStatusText(const std::string& status);
+
+// The notification of one change: "研发测试网络: 等待授权", "ZeroTier One 服务已停止", ...
+QString notificationText(const ServiceChange& change, AccessProblem access);
+
+// The tray menu's check item for notifications: "通知".
+QString notificationsItemText();
+
+class TrayStatus : public QObject {
+    Q_OBJECT
+  public:
+    // tray may be null (no system tray): the state is kept and the notifications are still
+    // reported through notified(), there is just nothing to show them on.
+    TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent = nullptr);
+
+    // One refresh's result. GUI thread. The icon and the tool tip are set only when they
+    // change; each change worth it is notified once.
+    void show(const ServiceSnapshot& snapshot);
+
+    // The tray icon to show the state on, once it exists; it gets the state known so far.
+    void setTray(QSystemTrayIcon* tray);
+
+    void setNotificationsOn(bool on);
+    bool notificationsOn() const { return notificationsOn_; }
+    std::optional<ServiceLook> look() const { return look_; }
+    QString toolTip() const { return toolTip_; }
+
+  signals:
+    void lookChanged(vorna::ServiceLook look);
+    // Each notification as it is shown.
+    void notified(const QString& title, const QString& body);
+
+  private:
+    QPointer<QSystemTrayIcon> tray_;
+    QIcon base_;
+    bool notificationsOn_;
+    std::optional<ServiceLook> look_;
+    QString toolTip_;
+    ServiceChangeWatch watch_;
+};
+
+}  // namespace vorna
