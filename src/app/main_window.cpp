@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/access_line.h"
 #include "app/connected_list.h"
 #include "app/custom_button.h"
+#include "app/main_window_texts.h"
 #include "app/notices.h"
 #include "app/service_button.h"
 #include "app/tasks.h"
@@ -20,6 +22,8 @@
 #include "core/service/context.h"
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
+#include "core/service/token_copy.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -81,6 +85,14 @@ void MainWindow::createJoinWidgets() {
 void MainWindow::createServiceButton() {
     oneServer_btn_status = new QPushButton(kServiceButtonInitialText);
     oneServer_btn_status->setObjectName("oneServer_btn_status");
+
+    accessLine = new AccessLine;
+    if (!platform::canAskForAdminRights()) {
+        const std::string command = platform::manualTokenCopyCommand(platform::serviceHomeDir());
+        if (!command.empty())
+            accessLine->setByHandCommand(QString::fromStdString(command));
+    }
+    connect(accessLine, &AccessLine::accessRequested, this, &MainWindow::getAccess);
 }
 
 void MainWindow::createLists() {
@@ -112,6 +124,7 @@ void MainWindow::assembleContent() {
     column->addWidget(networkListContainer_Disc);
     column->addWidget(separator());
     static_cast<QVBoxLayout*>(column)->addStretch(1);
+    column->addWidget(accessLine);
     column->addWidget(oneServer_btn_status);
 
     auto* outer = new QVBoxLayout(this);
@@ -132,6 +145,7 @@ void MainWindow::followLayoutInTabOrder() {
                 order.push_back(button);
         }
     }
+    order.push_back(accessLine->button());
     order.push_back(oneServer_btn_status);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -180,6 +194,47 @@ void MainWindow::setNetworkControlsVisible(bool visible) {
 
 void MainWindow::setStatusText(const QString& text) {
     label_log->setText(text);
+}
+
+void MainWindow::setAccessProblem(AccessProblem problem) {
+    accessLine->setProblem(problem);
+}
+
+void MainWindow::getAccess() {
+    LogInfo("networkWS.getAccess()");
+    accessLine->button()->setEnabled(false);
+    tasks_.run([] { return fetchTokenCopy(); }, this,
+               [this](TokenFetch fetch) {
+                   accessLine->button()->setEnabled(true);
+                   using Ending = platform::AdminTokenRead::Ending;
+                   if (fetch.ending == Ending::Read && !fetch.error) {
+                       LogInfo("networkWS.getAccess(): the token copy is written");
+                       showPupWin(this, texts::accessGranted(), Importance::Standard);
+                       emit accessInstalled();
+                       return;
+                   }
+                   const std::string reason = fetch.error ? fetch.error->text : std::string();
+                   LogError("networkWS.getAccess():", reason);
+                   QString notice;
+                   switch (fetch.ending) {
+                       case Ending::Cancelled:
+                           notice = texts::accessCancelled();
+                           break;
+                       case Ending::NotAuthorised:
+                           notice = texts::accessRefused();
+                           break;
+                       case Ending::Unavailable: {
+                           const std::string command =
+                               platform::manualTokenCopyCommand(platform::serviceHomeDir());
+                           if (!command.empty())
+                               accessLine->setByHandCommand(QString::fromStdString(command));
+                           [[fallthrough]];
+                       }
+                       default:
+                           notice = texts::accessFailed().arg(QString::fromStdString(reason));
+                   }
+                   showPupWin(this, notice, Importance::Error);
+               });
 }
 
 void MainWindow::openConnected(CustomButton* button) {

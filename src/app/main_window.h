@@ -8,6 +8,7 @@
 
 #include "app/tasks.h"
 #include "core/service/records.h"
+#include "core/service/service_summary.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QScrollArea;
 
 namespace vorna {
 
+class AccessLine;
 class CustomButton;
 
 class MainWindow : public QWidget {
@@ -50,6 +52,9 @@ class MainWindow : public QWidget {
     void setNetworkControlsVisible(bool visible);
     // The status line at the bottom.
     void setStatusText(const QString& text);
+    // The access line above the service button: shown while the service does not let this
+    // program in (a refresh's finding), hidden otherwise.
+    void setAccessProblem(AccessProblem problem);
 
     // Tab follows the window from top to bottom. Qt chains focus in the order widgets were
     // made, so list buttons made by a refresh would otherwise come last.
@@ -63,8 +68,11 @@ class MainWindow : public QWidget {
     QWidget* networkListContainer_Conn = nullptr;
     QWidget* networkListContainer_Disc = nullptr;
     QPushButton* oneServer_btn_status = nullptr;
+    AccessLine* accessLine = nullptr;
 
   signals:
+    // The user's copy of the service token was written and loaded into the context.
+    void accessInstalled();
     // A connected button was tapped and the service asked again (the window waited for it
     // without taking input); network is the copy the button carried.
     void connectedOpened(const SZtNetwok& network);
@@ -74,6 +82,8 @@ class MainWindow : public QWidget {
   private:
     void joinNetwork();
     void tapServiceButton();
+    // Asks for the administrator's rights once and makes the user's copy of the token.
+    void getAccess();
     void openConnected(CustomButton* button);
 
     Tasks tasks_;  // waited for before the QWidget base deletes the widgets

@@ -10,6 +10,7 @@
 #include "app/ui_thread.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
+#include "core/service/access_watch.h"
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
 
@@ -28,16 +29,25 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh() {
+RefreshResult collectRefresh(AccessWatch* access) {
     RefreshResult result;
-    if (const Outcome updated = ztCtrl_Update(); !updated) {
+    const Outcome updated = ztCtrl_Update();
+    // A refused token is logged by the access watch once per change, not every second.
+    if (!updated && !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
-    }
     result.serviceButtonText = serviceButtonTextFor(runCmd_ZtOne_getStatus());
+    result.service.reachable = updated.has_value();
+    if (result.serviceButtonText) {
+        if (const auto tap = serviceTapFor(*result.serviceButtonText))
+            result.service.running = tap->verb == "stop";
+    }
+    if (access != nullptr)
+        result.service.access = access->afterRefresh(updated);
     // One snapshot for the report and the lists: both show the same moment.
     const ReportSnapshot snapshot = takeReportSnapshot();
     result.report = diagnosticReport(snapshot);
     result.networks = snapshot.networks;
+    result.service.networks = snapshot.networks;
     return result;
 }
 
@@ -47,6 +57,9 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
         main.setServiceText(QString::fromStdString(*result.serviceButtonText));
     if (targets.showReport)
         targets.showReport(QString::fromStdString(result.report));
+    main.setAccessProblem(result.service.access);
+    if (targets.showService)
+        targets.showService(result.service);
     static const std::vector<SZtNetwok> none;
     main.syncConnected(result.networks ? *result.networks : none);
 }
@@ -90,7 +103,7 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(collectRefresh());
+    auto result = std::make_shared<const RefreshResult>(collectRefresh(targets_.access));
 
     // The widgets change on the GUI thread; the cycle goes on once they have, so a slow GUI
     // paces the loop instead of piling up refreshes.

@@ -11,9 +11,11 @@
 
 #include "app/rendezvous_channel.h"
 #include "core/service/context.h"
+#include "core/service/service_summary.h"
 
 namespace vorna {
 
+class AccessWatch;
 class MainWindow;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
@@ -31,17 +33,20 @@ struct RefreshResult {
     std::optional<std::string> serviceButtonText;  // none: the button keeps its text
     std::string report;
     NetworkList networks;
+    ServiceSnapshot service;  // the same networks, with the service's state and access
 };
 
 // Where a cycle's results go.
 struct RefreshTargets {
     MainWindow* mainWindow = nullptr;
     std::function<void(const QString&)> showReport;  // the info window's report label
+    AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
+    std::function<void(const ServiceSnapshot&)> showService;  // the tray
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh();
+RefreshResult collectRefresh(AccessWatch* access = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). GUI thread.

@@ -2,12 +2,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <stop_token>
 
 #include "app/custom_button.h"
 #include "app/notices.h"
 #include "app/shortcut.h"
+#include "app/theme.h"
 #include "app/tray_menu.h"
 #include "app/window_placement.h"
 #include "core/json/console_json.h"
@@ -24,8 +26,11 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         sampler_ = std::jthread([](std::stop_token stop) { startNetUtil(stop); });
 
     w_ = std::make_unique<MainWindow>();
-    if (options.loadConfig)
-        loadConfig();
+    const bool tokenRead = options.loadConfig ? loadConfig() : true;
+    access_ = std::make_unique<AccessWatch>(tokenRead);
+    readSettings();
+    // The tray's state is kept from the first refresh on; the icon itself comes last.
+    trayStatus_ = std::make_unique<TrayStatus>(nullptr, appIcon(), settings_.notifications);
     w_->createJoinWidgets();
 
     infoWS_ = std::make_unique<InfoWindow>(options.maintenance ? *options.maintenance
@@ -39,7 +44,11 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     w_->fillSavedList(ztSaves);
 
     targets_ = RefreshTargets{
-        w_.get(), [info = infoWS_.get()](const QString& report) { info->setReport(report); }};
+        w_.get(), [info = infoWS_.get()](const QString& report) { info->setReport(report); },
+        access_.get(),
+        [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); }};
+    QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
+                     [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
     if (options.startRefresh)
         refresh_->start();
@@ -51,7 +60,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
 
     ShortcutConf(w_.get(), infoShortcutHandler(infoWS_.get()));
     if (options.installTray)
-        makeTray_(app, w_.get(), infoWS_.get());
+        installTray(app);
 
     placeMainWindow();
 }
@@ -63,7 +72,7 @@ void Shell::stopRefresh() {
         refresh_->stop();
 }
 
-void Shell::loadConfig() {
+bool Shell::loadConfig() {
     const ConfigLoadResult config = ztLoadCfg();
     if (config.error) {
         LogError(*config.error, config.message);
@@ -72,6 +81,31 @@ void Shell::loadConfig() {
         struct2jsonStr(ztConfig, true);
         std::fflush(stdout);
     }
+    // The token's own error, not the message that names every file.
+    return !config.error;
+}
+
+void Shell::readSettings() {
+    auto read = readUserSettings(userSettingsPath());
+    if (!read) {
+        LogError(read.error());
+        return;
+    }
+    settings_ = *read;
+}
+
+// The tray icon with its menu, the notifications item kept in the settings file.
+void Shell::installTray(QApplication& app) {
+    QSystemTrayIcon* tray = makeTray_(app, w_.get(), infoWS_.get());
+    if (tray == nullptr)
+        return;
+    trayStatus_->setTray(tray);
+    addNotificationsItem(tray->contextMenu(), settings_.notifications, [this](bool on) {
+        trayStatus_->setNotificationsOn(on);
+        settings_.notifications = on;
+        if (const Outcome written = writeUserSettings(userSettingsPath(), settings_); !written)
+            LogError(written.error());
+    });
 }
 
 // The list buttons open the control window; its leave and forget change the lists.

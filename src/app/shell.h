@@ -13,6 +13,9 @@
 #include "app/main_window.h"
 #include "app/network_control_window.h"
 #include "app/refresh_loop.h"
+#include "app/tray_status.h"
+#include "core/service/access_watch.h"
+#include "core/settings/user_settings.h"
 
 namespace vorna {
 
@@ -43,9 +46,14 @@ class Shell {
     // Ends the refresh thread now rather than with the shell, so that nothing it logs can
     // follow the program's last log lines.
     void stopRefresh();
+    // The tray's icon, tool tip and notifications (also without a tray).
+    TrayStatus& trayStatus() { return *trayStatus_; }
 
   private:
-    void loadConfig();
+    // False when no token file could be read.
+    bool loadConfig();
+    void readSettings();
+    void installTray(QApplication& app);
     void connectWindows();
     void placeMainWindow();
 
@@ -55,6 +63,9 @@ class Shell {
     std::unique_ptr<MainWindow> w_;
     std::unique_ptr<InfoWindow> infoWS_;
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
+    UserSettings settings_;
+    std::unique_ptr<AccessWatch> access_;
+    std::unique_ptr<TrayStatus> trayStatus_;
     RefreshTargets targets_;
     std::unique_ptr<RefreshLoop> refresh_;
 };

@@ -96,6 +96,9 @@ void ShellTest::SetUp() {
     env_.unset("APPDATA");
     env_.set("XDG_DATA_HOME", (temp_.path() / "data").string());
     env_.set("VORNA_SERVICE_HOME", (temp_.path() / "service").string());
+    // The program's own settings and the user's token copy stay in the test's folder.
+    env_.set("XDG_CONFIG_HOME", (temp_.path() / "config").string());
+    env_.set("HOME", (temp_.path() / "user").string());
     fs::create_directories(temp_.path() / "bin");
     systemctl_ = std::make_unique<FakeSystemctl>(temp_.path() / "bin", env_);
     service_.answer("GET", "/network", 200, "[]");
@@ -140,7 +143,7 @@ void ShellTest::buildWindows() {
 }
 
 void ShellTest::refreshOnce() {
-    applyRefresh(collectRefresh(), shell_->refreshTargets());
+    applyRefresh(collectRefresh(shell_->refreshTargets().access), shell_->refreshTargets());
 }
 
 std::vector<std::string> ShellTest::buttonTexts(QWidget* list) const {

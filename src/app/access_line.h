@@ -1,0 +1,42 @@
+#pragma once
+// The main window's line above the service button while the service does not let this
+// program in: what is wrong, and a button that gets the user a copy of the token. It stays
+// until a refresh is let in again; hidden otherwise.
+#include <QWidget>
+
+#include "core/service/service_summary.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vorna {
+
+class AccessLine : public QWidget {
+    Q_OBJECT
+  public:
+    explicit AccessLine(QWidget* parent = nullptr);
+
+    void setProblem(AccessProblem problem);
+    AccessProblem problem() const { return problem_; }
+
+    // Where the rights cannot be asked for from here: the line names the command that makes
+    // the copy by hand, in place of the button.
+    void setByHandCommand(const QString& command);
+
+    QLabel* label() const { return label_; }
+    QPushButton* button() const { return button_; }
+
+  signals:
+    // The button was tapped.
+    void accessRequested();
+
+  private:
+    void showText();
+
+    AccessProblem problem_ = AccessProblem::None;
+    QString byHand_;
+    QLabel* label_;
+    QPushButton* button_;
+};
+
+}  // namespace vorna
