@@ -135,7 +135,9 @@ TEST_F(AccessTest, ADismissedDialogWritesNothingAndTheLineStays) {
     EXPECT_TRUE(line()->isVisible());
     EXPECT_EQ(line()->label()->text(), "服务拒绝了访问令牌");
 
-    // Refused rights are a notice of their own; the line still stays.
+    // Refused rights are a notice of their own; the line still stays. (A click while a notice
+    // shows only closes the notice: wait for it to go.)
+    ASSERT_TRUE(test::waitUntil([this] { return notices().isEmpty(); }));
     installPkexec("exit 127");
     tapGetAccess();
     EXPECT_TRUE(notices().contains("未获得授权")) << notices().join("|").toStdString();

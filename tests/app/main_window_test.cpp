@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <ostream>
 
+#include "app/access_line.h"
 #include "app/notices.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
@@ -56,13 +57,16 @@ TEST_F(MainWindowTest, HasItsTitleFixedSizeAndContentInOrder) {
     EXPECT_EQ(w_->fullScroll->widget(), w_->fullContainer);
 
     auto* column = w_->fullContainer->layout();
-    ASSERT_EQ(column->count(), 9);
+    ASSERT_EQ(column->count(), 10);
     EXPECT_EQ(column->itemAt(0)->widget(), w_->Text_joinNetworkID);
     EXPECT_EQ(column->itemAt(1)->widget(), w_->btn_joinNetwork);
     EXPECT_EQ(column->itemAt(3)->widget(), w_->networkListContainer_Conn);
     EXPECT_EQ(column->itemAt(5)->widget(), w_->networkListContainer_Disc);
     EXPECT_NE(column->itemAt(7)->spacerItem(), nullptr);
-    EXPECT_EQ(column->itemAt(8)->widget(), w_->oneServer_btn_status);
+    // The access line (hidden while the service lets the program in) above the service button.
+    EXPECT_EQ(column->itemAt(8)->widget(), w_->accessLine);
+    EXPECT_FALSE(w_->accessLine->isVisible());
+    EXPECT_EQ(column->itemAt(9)->widget(), w_->oneServer_btn_status);
     // The status line sits below the scrolling content, in the window itself.
     EXPECT_EQ(w_->label_log->window(), w_.get());
     EXPECT_FALSE(w_->fullContainer->isAncestorOf(w_->label_log));
@@ -198,7 +202,9 @@ TEST_F(MainWindowTest, ALongNetworkNameShortensItsButtonInsteadOfWideningTheCont
     CustomButton* narrow = button(w_->networkListContainer_Conn, 1);
     ASSERT_NE(narrow, nullptr);
     EXPECT_EQ(narrow->text().toStdString(), narrow->textUtf8());
-    EXPECT_TRUE(narrow->toolTip().isEmpty());
+    // Its whole text fits: the tool tip holds the network's address alone.
+    EXPECT_FALSE(narrow->toolTip().contains("lab"));
+    EXPECT_TRUE(narrow->toolTip().contains("10.147.17.5/24"));
     // The service button stays whole in sight.
     EXPECT_LE(w_->oneServer_btn_status->geometry().right(), w_->fullScroll->viewport()->width());
 }
