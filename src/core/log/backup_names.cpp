@@ -26,7 +26,7 @@ std::optional<int> digits(std::string_view text, size_t at, size_t count) {
     return value;
 }
 
-std::optional<system_clock::time_point> parseStamp(std::string_view stamp) {
+std::optional<BackupTime> parseStamp(std::string_view stamp) {
     if (stamp.size() != stampLength)
         return std::nullopt;
     // Separators at their fixed places: YYYY-MM-DDTHH-MM-SS.mmm
@@ -48,10 +48,10 @@ std::optional<system_clock::time_point> parseStamp(std::string_view stamp) {
     const year_month_day date{std::chrono::year(*year),
                               std::chrono::month(static_cast<unsigned>(*month)),
                               std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
+    if (*year < 1 || !date.ok() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    return system_clock::time_point(sys_days(date)) + hours(*hour) + minutes(*minute) +
-           seconds(*second) + milliseconds(*millis);
+    return BackupTime(sys_days(date)) + hours(*hour) + minutes(*minute) + seconds(*second) +
+           milliseconds(*millis);
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ std::filesystem::path backupPathFor(const std::filesystem::path& logFile,
     return logFile.parent_path() / (prefixOf(logFile) + stamp + logFile.extension().string());
 }
 
-std::optional<system_clock::time_point> backupTimeOf(const std::filesystem::path& logFile,
-                                                     std::string_view fileName) {
+std::optional<BackupTime> backupTimeOf(const std::filesystem::path& logFile,
+                                       std::string_view fileName) {
     const std::string prefix = prefixOf(logFile);
     std::string extension = logFile.extension().string();
     if (fileName.ends_with(compressedSuffix)) {

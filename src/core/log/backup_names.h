@@ -16,9 +16,14 @@ inline constexpr std::string_view compressedSuffix = ".gz";
 std::filesystem::path backupPathFor(const std::filesystem::path& logFile,
                                     std::chrono::system_clock::time_point when);
 
+// A backup's time to the millisecond. Names may carry any year from 0001 to 9999 (a clock set
+// wrong, a name made by hand); the system clock's own nanosecond count would overflow outside
+// about 1678-2262 and sort such a backup in the wrong place.
+using BackupTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
 // The time in a backup's file name (plain or compressed), or none when the name does not have
 // exactly the backup form for this log file.
-std::optional<std::chrono::system_clock::time_point> backupTimeOf(
-    const std::filesystem::path& logFile, std::string_view fileName);
+std::optional<BackupTime> backupTimeOf(const std::filesystem::path& logFile,
+                                       std::string_view fileName);
 
 }  // namespace vorna

@@ -10,8 +10,8 @@
 namespace vorna {
 
 FileConsoleWriter::FileConsoleWriter(std::shared_ptr<RollingFile> file, std::FILE* console,
-                                     std::FILE* errors)
-    : file_(std::move(file)), console_(console), errors_(errors) {}
+                                     std::FILE* errors, Clock clock)
+    : file_(std::move(file)), console_(console), errors_(errors), clock_(std::move(clock)) {}
 
 void FileConsoleWriter::writeLine(std::string_view line) {
     if (auto written = file_->write(line); !written) {
@@ -24,7 +24,11 @@ void FileConsoleWriter::writeLine(std::string_view line) {
         const int code = errno;
         std::clearerr(console_);
         reportWriteError(Error("write to standard output: " + errnoText(code)));
+        return;
     }
+    // Writing works (again): the next failure is news and is reported at once.
+    lastReport_.reset();
+    unreported_ = 0;
 }
 
 void FileConsoleWriter::flush() {
@@ -32,8 +36,18 @@ void FileConsoleWriter::flush() {
 }
 
 void FileConsoleWriter::reportWriteError(const Error& error) {
-    const std::string report =
-        rfc3339Local(std::chrono::system_clock::now()) + " write error: " + error.text + "\n";
+    const auto now = clock_();
+    if (lastReport_ && now - *lastReport_ < reportInterval) {
+        ++unreported_;
+        return;
+    }
+    std::string report =
+        rfc3339Local(std::chrono::system_clock::now()) + " write error: " + error.text;
+    if (unreported_ > 0)
+        report += " (" + std::to_string(unreported_) + " more since the last report)";
+    report += "\n";
+    lastReport_ = now;
+    unreported_ = 0;
     std::fwrite(report.data(), 1, report.size(), errors_);
     std::fflush(errors_);
 }

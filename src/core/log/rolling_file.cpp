@@ -134,7 +134,7 @@ void runLogHousekeeping(const RollingFileOptions& options) {
     struct Backup {
         fs::path path;
         std::string name;
-        std::chrono::system_clock::time_point time;
+        BackupTime time;
     };
     std::vector<Backup> backups;
     std::error_code ec;
@@ -166,7 +166,8 @@ void runLogHousekeeping(const RollingFileOptions& options) {
         backups = std::move(kept);
     }
     if (options.maxAge.count() > 0) {
-        const auto cutoff = options.clock() - options.maxAge;
+        const BackupTime cutoff =
+            std::chrono::floor<std::chrono::milliseconds>(options.clock() - options.maxAge);
         std::vector<Backup> kept;
         for (auto& backup : backups) {
             (backup.time < cutoff ? remove : kept).push_back(std::move(backup));

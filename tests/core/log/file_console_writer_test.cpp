@@ -67,8 +67,36 @@ TEST_F(FileConsoleWriterTest, AConsoleFailureIsReportedAndTheFileStillGetsEveryL
     std::fclose(full);
     EXPECT_EQ(readFile(dir.path() / "logs" / "log.log"), "one\ntwo\n");
     const std::string reported = readStream(errors);
-    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 2);
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1);
     EXPECT_THAT(reported, testing::HasSubstr("write error: write to standard output: "));
+}
+
+TEST_F(FileConsoleWriterTest, ALastingFailureIsReportedOnceAMinuteAndAgainAtOnceAfterARecovery) {
+    // The file refuses a line longer than its maximum size, which fails the same way each time.
+    RollingFileOptions options;
+    options.path = dir.path() / "logs" / "log.log";
+    options.maxSize = 100;
+    auto now = std::chrono::steady_clock::time_point{};
+    FileConsoleWriter writer(std::make_shared<RollingFile>(options), console, errors,
+                             [&now] { return now; });
+    const std::string refused(200, 'x');
+    const auto reports = [this] {
+        const std::string reported = readStream(errors);
+        return std::count(reported.begin(), reported.end(), '\n');
+    };
+
+    // Four failures a second for a minute and a half.
+    for (int i = 0; i < 360; ++i) {
+        writer.writeLine(refused);
+        now += std::chrono::milliseconds(250);
+    }
+    EXPECT_EQ(reports(), 2);
+    EXPECT_THAT(readStream(errors), testing::HasSubstr(" (239 more since the last report)\n"));
+
+    writer.writeLine("kept\n");
+    writer.writeLine(refused);
+    EXPECT_EQ(reports(), 3);
+    EXPECT_EQ(readStream(console), "kept\n");
 }
 
 }  // namespace

@@ -225,6 +225,27 @@ TEST_F(RollingFileTest, BackupsOlderThanThirtyDaysGoEvenWhenFewerThanFive) {
               (std::set<std::string>{"log.log", "log-2024-02-02T05-03-55.124.log.gz"}));
 }
 
+TEST_F(RollingFileTest, BackupYearsFarFromTodaySortAndAgeByTheirNames) {
+    const fs::path logs = logFile().parent_path();
+    fs::create_directories(logs);
+    // Years a nanosecond clock cannot hold: 9999 and 2300 are the newest, 0001 and 1600 far
+    // older than the 30-day limit.
+    for (const char* name :
+         {"log-9999-12-31T23-59-59.999.log.gz", "log-2300-01-01T00-00-00.000.log.gz",
+          "log-2024-03-03T05-00-00.000.log.gz", "log-1600-06-01T00-00-00.000.log.gz",
+          "log-0001-01-01T00-00-00.000.log.gz"}) {
+        writeFile(logs / name, name);
+    }
+    RollingFileOptions o = options(1000);
+    o.maxBackups = 2;
+    RollingFile file(o);
+    ASSERT_TRUE(file.write("first\n").has_value());
+    file.waitForHousekeeping();
+    EXPECT_EQ(namesIn(logs), (std::set<std::string>{"log.log", "log-9999-12-31T23-59-59.999.log.gz",
+                                                    "log-2300-01-01T00-00-00.000.log.gz"}));
+    EXPECT_FALSE(backupTimeOf(logFile(), "log-0000-01-01T00-00-00.000.log").has_value());
+}
+
 TEST_F(RollingFileTest, ABackupThatCannotBeCompressedIsKeptForTheNextPass) {
     const fs::path logs = logFile().parent_path();
     fs::create_directories(logs / "log-2024-03-03T05-00-00.000.log.gz" / "blocker");
