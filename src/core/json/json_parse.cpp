@@ -90,6 +90,11 @@ Result<Json> parse(std::string_view text, bool whole) {
         return fail("json: invalid character: the text begins with a byte-order mark",
                     ErrorKind::BadAnswer);
     }
+    // nlohmann takes a NUL byte for the end of the input and would accept whatever came
+    // before it; JSON text never holds one, not even inside a string.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return fail("json: invalid character: a NUL byte at offset " + std::to_string(nul));
+    }
     Json root;
     BoundedDomBuilder builder(root);
     try {

@@ -11,6 +11,8 @@ namespace vorna {
 // document later.
 inline constexpr size_t maxJsonDepth = 10000;
 
+// Text holding a NUL byte anywhere is not JSON and is refused by both.
+
 // Parses the first JSON value of text; whatever follows it is ignored, as a stream reader
 // that stops after one value would do. Later duplicate keys replace earlier ones.
 Result<nlohmann::json> parseFirstJsonValue(std::string_view text);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/json/console_json.h"
+
 namespace vorna {
 namespace {
 
@@ -118,6 +120,20 @@ TEST(JsonParse, FirstValueOrWholeText) {
     const auto tooDeep = parseWholeJson("[" + deep + "]");
     ASSERT_FALSE(tooDeep.has_value());
     EXPECT_NE(tooDeep.error().text.find("nesting"), std::string::npos);
+}
+
+TEST(JsonParse, ANulByteAnywhereIsNotJson) {
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"{}\0"s, "[1]\0 trailing"s, "\0{}"s, "{\"a\":1\0}"s, "\"a\0b\""s, "1\0"s}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const auto whole = parseWholeJson(text);
+        ASSERT_FALSE(whole.has_value());
+        EXPECT_NE(whole.error().text.find("NUL byte"), std::string::npos) << whole.error().text;
+        EXPECT_FALSE(parseFirstJsonValue(text).has_value());
+        // The pretty-printer's walk would otherwise run on past the NUL.
+        EXPECT_FALSE(indentJson(text).has_value());
+    }
 }
 
 }  // namespace
