@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,18 @@ struct LocalTime {
     long offsetSeconds = 0;
 };
 LocalTime localTime(std::time_t moment);
+
+// Receives a file's content piece by piece; an error stops the reading with it.
+using FilePieceSink = std::function<Outcome(std::string_view piece)>;
+
+// Reads the file at path (symbolic links followed) from its start, handing every piece to sink.
+// Only a regular file is read: a FIFO, device, socket or directory is refused before anything
+// is read from it or waited for, so neither an endless device nor a pipe without a writer can
+// hold the caller. A file larger than maxBytes is refused (also one that grows past it while
+// being read). Errors name the path and never the content; they start "open <path>: " when
+// the file cannot be opened at all.
+Outcome readRegularFile(const std::filesystem::path& path, uint64_t maxBytes,
+                        const FilePieceSink& sink);
 
 // Renames from over to, replacing to atomically where the system allows (also the running
 // executable's file).

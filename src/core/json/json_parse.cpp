@@ -93,7 +93,8 @@ Result<Json> parse(std::string_view text, bool whole) {
     // nlohmann takes a NUL byte for the end of the input and would accept whatever came
     // before it; JSON text never holds one, not even inside a string.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        return fail("json: invalid character: a NUL byte at offset " + std::to_string(nul));
+        return fail("json: invalid character: a NUL byte at offset " + std::to_string(nul),
+                    ErrorKind::BadAnswer);
     }
     Json root;
     BoundedDomBuilder builder(root);

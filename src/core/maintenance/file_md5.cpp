@@ -3,12 +3,11 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "core/log/logger.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -31,7 +30,7 @@ std::string lowerHex(const unsigned char* bytes, size_t size) {
 
 }  // namespace
 
-Result<std::string> getFileMD5(const std::filesystem::path& path) {
+Result<std::string> getFileMD5(const std::filesystem::path& path, uint64_t maxBytes) {
     const std::string pathText = path.string();
     std::error_code statusError;
     const auto status = std::filesystem::status(path, statusError);
@@ -44,34 +43,22 @@ Result<std::string> getFileMD5(const std::filesystem::path& path) {
         return std::unexpected(error);
     }
 
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        const Error error("open " + pathText + ": " + errnoText(errno));
-        LogError("open Failed:", pathText, error);
-        return std::unexpected(error);
-    }
-
     const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         const Error error("md5 " + pathText + ": the digest cannot be set up");
         LogError(error);
         return std::unexpected(error);
     }
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        errno = 0;
-        file.read(buffer.data(), buffer.size());
-        const std::streamsize got = file.gcount();
-        if (got > 0)
-            EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
-        if (file.eof())
-            break;
-        if (!file) {
-            const Error error("read " + pathText + ": " + errnoText(errno));
-            LogError(error);
-            return std::unexpected(error);
-        }
+    const auto read = platform::readRegularFile(path, maxBytes, [&](std::string_view piece) {
+        EVP_DigestUpdate(context.get(), piece.data(), piece.size());
+        return Outcome{};
+    });
+    if (!read) {
+        if (read.error().text.starts_with("open "))
+            LogError("open Failed:", pathText, read.error());
+        else
+            LogError(read.error());
+        return std::unexpected(read.error());
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int digestSize = 0;

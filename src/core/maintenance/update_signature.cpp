@@ -56,7 +56,7 @@ Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_vie
         return fail("the signature has " + std::to_string(signature.size()) + " bytes, not " +
                     std::to_string(updateSignatureSize));
     }
-    const auto content = readWholeFile(file);
+    const auto content = readWholeFile(file, updateSizeLimit);
     if (!content)
         return std::unexpected(content.error());
 

@@ -5,6 +5,7 @@
 #include "core/json/record_codec.h"
 #include "core/log/logger.h"
 #include "core/service/context.h"
+#include "core/service/file_replace.h"
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
 #include "core/service/saved_networks_file.h"
@@ -28,6 +29,56 @@ Error entryError(const std::string& key, const Error& error) {
     if (what.starts_with("json: "))
         what.remove_prefix(6);
     return Error("json: saved network \"" + key + "\": " + std::string(what), error.kind);
+}
+
+// The service writes its port and token files without white space, but an editor or `echo`
+// ends them with a line break.
+std::string_view trimmedAsciiSpace(std::string_view text) {
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// The token travels in the request's query: only characters that mean nothing there are taken.
+// The text never shows the token itself.
+Result<std::string> tokenFrom(const fs::path& path, std::string_view content) {
+    const std::string_view token = trimmedAsciiSpace(content);
+    if (token.empty())
+        return fail("read " + path.string() + ": the file holds no token", ErrorKind::BadAnswer);
+    for (const char c : token) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+        if (!plain) {
+            return fail("read " + path.string() +
+                            ": the token holds a character other than letters, digits, "
+                            "\"-\", \"_\", \".\" and \"~\"",
+                        ErrorKind::BadAnswer);
+        }
+    }
+    return std::string(token);
+}
+
+Result<std::string> portFrom(const fs::path& path, std::string_view content) {
+    const std::string_view port = trimmedAsciiSpace(content);
+    unsigned value = 0;
+    bool valid = !port.empty() && port.size() <= 5;
+    for (const char c : port) {
+        valid = valid && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!valid || value == 0 || value > 65535)
+        return fail("read " + path.string() + ": not a port number from 1 to 65535",
+                    ErrorKind::BadAnswer);
+    return std::string(port);
+}
+
+Result<std::string> tokenFile(const fs::path& path) {
+    auto content = readWholeFile(path, smallFileLimit);
+    if (!content)
+        return std::unexpected(content.error());
+    return tokenFrom(path, *content);
 }
 
 void printLine(const std::string& text) {
@@ -58,7 +109,10 @@ ConfigLoadResult ztLoadCfg() {
 }
 
 Outcome ztLoadJson(std::string_view fileName) {
-    auto saved = readSavedNetworksFile(platform::savedNetworksPath(fileName));
+    const fs::path path = platform::savedNetworksPath(fileName);
+    // Updates cut short by a crash leave their temporary files behind; nothing else does.
+    removeStaleTemporaries(path);
+    auto saved = readSavedNetworksFile(path);
     if (!saved)
         return loggedFailure(saved.error());
     if (saved->is_null())
@@ -76,14 +130,14 @@ Outcome ztLoadJson(std::string_view fileName) {
 }
 
 Outcome ztLoadClientID(const fs::path& path) {
-    auto content = readWholeFile(path);
+    auto content = readWholeFile(path, smallFileLimit);
     if (!content)
         return std::unexpected(content.error());
     return {};
 }
 
 Outcome ztLoadLocal(const fs::path& path) {
-    auto content = readWholeFile(path);
+    auto content = readWholeFile(path, documentFileLimit);
     if (!content)
         return std::unexpected(content.error());
     auto config = decodeLocalConfig(*content);
@@ -94,15 +148,18 @@ Outcome ztLoadLocal(const fs::path& path) {
 }
 
 Outcome ztLoadPort(const fs::path& path) {
-    auto content = readWholeFile(path);
+    auto content = readWholeFile(path, smallFileLimit);
     if (!content)
         return std::unexpected(content.error());
-    ztCtrlInfo.BaseURL = "http://127.0.0.1:" + *content;
+    auto port = portFrom(path, *content);
+    if (!port)
+        return std::unexpected(port.error());
+    ztCtrlInfo.BaseURL = "http://127.0.0.1:" + *port;
     return {};
 }
 
 Outcome ztLoadAuth(const fs::path& path) {
-    auto content = readWholeFile(path);
+    auto content = tokenFile(path);
     if (content) {
         ztCtrlInfo.setToken(std::move(*content));
         return {};
@@ -110,7 +167,7 @@ Outcome ztLoadAuth(const fs::path& path) {
     // The service keeps its token readable by the administrator only; a desktop user may keep
     // a copy of it where the service's own command-line tool looks for one.
     if (const auto copy = platform::userTokenCopyPath()) {
-        if (auto copied = readWholeFile(*copy)) {
+        if (auto copied = tokenFile(*copy)) {
             ztCtrlInfo.setToken(std::move(*copied));
             return {};
         }

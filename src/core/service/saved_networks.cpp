@@ -10,7 +10,6 @@
 #include "core/service/file_replace.h"
 #include "core/service/records_json.h"
 #include "core/service/saved_networks_file.h"
-#include "core/whole_file.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -51,23 +50,41 @@ Outcome ztUpdateJson(std::string_view fileName, std::string_view nwid, std::stri
     std::lock_guard guard(savedFileLock);
     const fs::path path = platform::savedNetworksPath(fileName);
 
-    auto saved = readSavedNetworksFile(path);
-    if (!saved)
-        return logged(std::unexpected(saved.error()));
+    // Two rounds at most: a first run creates the file, and when another instance created it a
+    // moment earlier, its content is read and updated instead.
+    for (int round = 0;; ++round) {
+        std::error_code error;
+        const bool missing = fs::symlink_status(path, error).type() == fs::file_type::not_found;
+        nlohmann::json saved = nlohmann::json::object();
+        if (!missing) {
+            auto read = readSavedNetworksFile(path);
+            if (!read)
+                return logged(std::unexpected(read.error()));
+            saved = std::move(*read);
+        }
 
-    const std::string key(nwid);
-    if (operation == "Add") {
-        // A file holding null counts as an object without members.
-        if (saved->is_null())
-            *saved = nlohmann::json::object();
-        (*saved)[key] = entryFor(nwid);
-    } else if (saved->is_object()) {
-        saved->erase(key);
+        const std::string key(nwid);
+        if (operation == "Add") {
+            // A file holding null counts as an object without members.
+            if (saved.is_null())
+                saved = nlohmann::json::object();
+            saved[key] = entryFor(nwid);
+        } else if (saved.is_object()) {
+            saved.erase(key);
+        }
+
+        const std::string encoded = writtenForm(saved);
+        LogInfo(encoded);
+        if (!missing)
+            return logged(replaceFileContent(path, encoded));
+        auto created = createFileWithContent(path, encoded);
+        if (!created)
+            return logged(std::unexpected(created.error()));
+        if (*created)
+            return {};
+        if (round > 0)
+            return logged(fail("create " + path.string() + ": another program keeps changing it"));
     }
-
-    const std::string encoded = writtenForm(*saved);
-    LogInfo(encoded);
-    return logged(replaceFileContent(path, encoded));
 }
 
 }  // namespace vorna

@@ -1,6 +1,7 @@
 #pragma once
 // Changes of the saved-networks file: "Add" stores the network's current record, every other
-// operation removes its entry. One update at a time; the file is replaced atomically.
+// operation removes its entry. One update at a time; the file is replaced atomically. A file
+// that is not there yet (a first run) is created; one that cannot be read is left untouched.
 #include <string_view>
 
 #include "core/error.h"

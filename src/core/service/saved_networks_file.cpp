@@ -11,14 +11,14 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 Result<nlohmann::json> readSavedNetworksFile(const fs::path& path) {
-    // The program never creates this file: a missing one is an error, not an empty list.
+    // Reading never makes up an empty list for a missing file; only an update creates it.
     std::error_code ec;
     if (!fs::exists(fs::status(path, ec))) {
         return fail("stat " + path.string() + ": " +
                         (ec ? ec.message() : std::string("no such file or directory")),
                     ec ? errnoKind(ec.value()) : ErrorKind::FileNotFound);
     }
-    auto content = readWholeFile(path);
+    auto content = readWholeFile(path, documentFileLimit);
     if (!content)
         return std::unexpected(content.error());
     auto saved = parseWholeJson(*content);

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -152,24 +154,53 @@ TEST_F(ConfigLoadingTest, AnUnreadableServiceTokenFallsBackToTheUsersCopy) {
     EXPECT_THAT(missing.error().text, testing::Not(HasSubstr(".zeroTierOneAuthToken")));
 }
 
-TEST_F(ConfigLoadingTest, TokenAndPortAreTakenExactlyAsRead) {
+TEST_F(ConfigLoadingTest, TokenAndPortLoseTheWhiteSpaceAroundThem) {
     const struct {
         const char* token;
         const char* port;
-        const char* baseURL;
+        const char* wantToken;
+        const char* wantURL;
     } cases[] = {
-        {"abc\n", "9993\n", "http://127.0.0.1:9993\n"},
-        {"", "", "http://127.0.0.1:"},
-        {" spaced token \r\n", " 9994", "http://127.0.0.1: 9994"},
+        {"abc\n", "9993\n", "abc", "http://127.0.0.1:9993"},
+        {" \t0123456789abcdefXYZ-_.~ \r\n", "\r\n 9994 \v\f", "0123456789abcdefXYZ-_.~",
+         "http://127.0.0.1:9994"},
+        {"t", "65535", "t", "http://127.0.0.1:65535"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
         resetServiceState();
         writeFile(home() / "authtoken.secret", c.token);
         writeFile(home() / "zerotier-one.port", c.port);
         EXPECT_TRUE(ztLoadAuth(home() / "authtoken.secret").has_value());
         EXPECT_TRUE(ztLoadPort(home() / "zerotier-one.port").has_value());
-        EXPECT_EQ(ztCtrlInfo.token(), c.token);
-        EXPECT_EQ(ztCtrlInfo.BaseURL, c.baseURL);
+        EXPECT_EQ(ztCtrlInfo.token(), c.wantToken);
+        EXPECT_EQ(ztCtrlInfo.BaseURL, c.wantURL);
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ConfigLoadingTest, ImplausibleTokensAndPortsAreRefusedAndNeverShown) {
+    // A token is refused whole: the previous value stays and the error does not quote it.
+    for (const std::string token : {"", " \n", "hush\x01part", "hush\npart", "hushé", "hush part",
+                                    "hush&x=1", "hush#part", "hush/../x"}) {
+        SCOPED_TRACE(testing::PrintToString(token));
+        resetServiceState();
+        writeFile(home() / "authtoken.secret", token);
+        const auto loaded = ztLoadAuth(home() / "authtoken.secret");
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_THAT(loaded.error().text, HasSubstr((home() / "authtoken.secret").string()));
+        EXPECT_THAT(loaded.error().text, testing::Not(HasSubstr("hush")));
+        EXPECT_EQ(ztCtrlInfo.token(), build::fallbackToken);
+    }
+    for (const char* port :
+         {"", "\n", "99a3", "0", "65536", "99999", "1 2", "-1", "+80", "80@x", "\xd9\xa1"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(port)));
+        resetServiceState();
+        writeFile(home() / "zerotier-one.port", port);
+        const auto loaded = ztLoadPort(home() / "zerotier-one.port");
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_THAT(loaded.error().text, HasSubstr((home() / "zerotier-one.port").string()));
+        EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
     }
     // A directory cannot be read: the values stay.
     resetServiceState();
@@ -177,6 +208,67 @@ TEST_F(ConfigLoadingTest, TokenAndPortAreTakenExactlyAsRead) {
     EXPECT_FALSE(ztLoadPort(home() / "dir.port").has_value());
     EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ConfigLoadingTest, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutWaitingOrFilling) {
+    writeAllServiceFiles();
+    // A pipe nobody writes to would block a plain read forever; a link to /dev/zero never ends.
+    fs::create_directories(savedFile().parent_path());
+    ASSERT_EQ(::mkfifo(savedFile().c_str(), 0644), 0);
+    fs::remove(home() / "authtoken.secret");
+    fs::create_symlink("/dev/zero", home() / "authtoken.secret");
+    fs::remove(home() / "identity.public");
+    ASSERT_EQ(::mkfifo((home() / "identity.public").c_str(), 0644), 0);
+    writeFile(home() / "zerotier-one.port", std::string(64 * 1024 + 1, '9'));
+
+    ConfigLoadResult result;
+    printedBy([&] { result = ztLoadCfg(); });
+    EXPECT_EQ(result.message,
+              "Error加载失败:\n\nE:saved_networks.json\r\nE:identity.public\r\n"
+              "E:zerotier-one.port\r\nE:authtoken.secret\r\n请确认One已正确安装!!!\r\n");
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->text, "read " + (home() / "authtoken.secret").string() +
+                                      ": is a device, not a regular file");
+    EXPECT_EQ(log.levelsAndMessages(),
+              std::vector<std::string>{"ERROR\tread " + savedFile().string() +
+                                       ": is a named pipe, not a regular file"});
+    EXPECT_EQ(ztCtrlInfo.token(), build::fallbackToken);
+    EXPECT_EQ(ztCtrlInfo.BaseURL, "http://127.0.0.1:9993");
+    EXPECT_EQ(ztConfig.Settings.PrimaryPort, 9993);  // local.conf was fine
+}
+
+TEST_F(ConfigLoadingTest, LoadingRemovesOnlyOurOwnStaleTemporaryFiles) {
+    writeFile(savedFile(), "{}");
+    const fs::path folder = savedFile().parent_path();
+    const std::vector<std::string> stale = {"saved_networks.json.0123456789abcdef.tmp",
+                                            "saved_networks.json.fedcba9876543210.tmp"};
+    const std::vector<std::string> kept = {
+        "saved_networks.json.00000000000000ff.tmp",  // written a moment ago
+        "saved_networks.json.0123456789ABCDEF.tmp",  // not a name we make
+        "saved_networks.json.0123.tmp",
+        "other.json.0123456789abcdef.tmp",
+        "saved_networks.json.0123456789abcdef.tmp.keep",
+    };
+    const auto twoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const auto& name : stale) {
+        writeFile(folder / name, "{\"half");
+        fs::last_write_time(folder / name, twoMinutesAgo);
+    }
+    for (const auto& name : kept) {
+        writeFile(folder / name, "x");
+        if (name != kept.front())
+            fs::last_write_time(folder / name, twoMinutesAgo);
+    }
+    // A folder of that name is not a file of ours either.
+    fs::create_directory(folder / "saved_networks.json.aaaaaaaaaaaaaaaa.tmp");
+    fs::last_write_time(folder / "saved_networks.json.aaaaaaaaaaaaaaaa.tmp", twoMinutesAgo);
+
+    printedBy([] { EXPECT_TRUE(ztLoadJson("saved_networks.json").has_value()); });
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / "saved_networks.json.aaaaaaaaaaaaaaaa.tmp"));
 }
 
 TEST_F(ConfigLoadingTest, LocalSettingsChangeOnlyWhenReadAndDecoded) {

@@ -28,7 +28,7 @@ TEST(ErrorKind, FileCallFailuresAreSortedByTheirErrno) {
 
 TEST(ErrorKind, AMissingFileIsNotFoundAndKeepsItsText) {
     test::TempDir dir;
-    const auto read = readWholeFile(dir.path() / "absent");
+    const auto read = readWholeFile(dir.path() / "absent", smallFileLimit);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, ErrorKind::FileNotFound);
     EXPECT_EQ(read.error().text,

@@ -67,5 +67,14 @@ TEST_F(FileReplace, NeverCreatesAMissingFile) {
     EXPECT_EQ(filesInDir(), 0u);
 }
 
+TEST_F(FileReplace, CreationLeavesAFileThatAppearedMeanwhileAlone) {
+    std::ofstream(target_) << "{\"theirs\":{}}";
+    const auto created = createFileWithContent(target_, "{\"ours\":{}}");
+    ASSERT_TRUE(created.has_value()) << created.error().text;
+    EXPECT_FALSE(*created);
+    EXPECT_EQ(readFile(target_), "{\"theirs\":{}}");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
 }  // namespace
 }  // namespace vorna

@@ -1,6 +1,7 @@
 #include "core/service/saved_networks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -137,17 +138,27 @@ TEST_F(SavedNetworks, AFileThatCannotBeUsedIsLeftAsItWas) {
     EXPECT_EQ(directoryListing(), std::vector<std::string>{fileName});
 }
 
-TEST_F(SavedNetworks, AMissingFileStaysMissing) {
-    for (const char* operation : {"Add", "Delete"}) {
-        test::LogCapture caseLog;
-        const auto done = ztUpdateJson(fileName, joinedId, operation);
-        ASSERT_FALSE(done);
-        EXPECT_NE(done.error().text.find(path_.string()), std::string::npos) << done.error().text;
-        EXPECT_EQ(caseLog.levelsAndMessages(),
-                  std::vector<std::string>{"ERROR\t" + done.error().text});
-    }
-    EXPECT_FALSE(fs::exists(path_));
-    EXPECT_TRUE(directoryListing().empty());
+TEST_F(SavedNetworks, TheFirstUpdateCreatesTheFileAndItsFolder) {
+    const mode_t previousMask = ::umask(022);
+    fs::remove_all(path_.parent_path());
+    ASSERT_TRUE(ztUpdateJson(fileName, joinedId, "Add"));
+    EXPECT_EQ(readFile(path_),
+              std::string("{\"") + joinedId + "\":" + entryText(joinedNetwork()) + "}");
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms(0644));
+    EXPECT_EQ(fs::status(path_.parent_path()).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(directoryListing(), std::vector<std::string>{fileName});
+
+    // A forget before anything was saved leaves an empty list behind.
+    fs::remove(path_);
+    ASSERT_TRUE(ztUpdateJson(fileName, joinedId, "Delete"));
+    EXPECT_EQ(readFile(path_), "{}");
+    ::umask(previousMask);
+
+    // A link to nowhere is not a missing file: nothing is made through it.
+    fs::remove(path_);
+    fs::create_symlink(root_ / "nowhere" / "saved.json", path_);
+    EXPECT_FALSE(ztUpdateJson(fileName, joinedId, "Add"));
+    EXPECT_FALSE(fs::exists(root_ / "nowhere"));
 }
 
 TEST_F(SavedNetworks, KeepsPermissionsAndFollowsALink) {
