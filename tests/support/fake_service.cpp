@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,18 @@
 namespace vorna::test {
 
 namespace {
+
+// A join, leave or setting of a network by a well-formed id: the real service answers those
+// with 200 whether or not it knows the network.
+bool isNetworkChange(const std::string& method, const std::string& path) {
+    constexpr std::string_view prefix = "/network/";
+    if ((method != "POST" && method != "DELETE") || !path.starts_with(prefix) ||
+        path.size() != prefix.size() + 16) {
+        return false;
+    }
+    return std::all_of(path.begin() + static_cast<std::ptrdiff_t>(prefix.size()), path.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -81,6 +95,8 @@ FakeService::FakeService() : server_(std::make_unique<LocalServer>()) {
         } else if (auto it = answers_.find({recorded.method, recorded.path});
                    it != answers_.end()) {
             scripted = it->second;
+        } else if (isNetworkChange(recorded.method, recorded.path)) {
+            scripted = Scripted{200, "{}"};
         }
         requests_.push_back(std::move(recorded));
         changed_.notify_all();

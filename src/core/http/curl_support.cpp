@@ -13,6 +13,38 @@ std::string urlWithoutQuery(std::string_view url) {
     return std::string(url.substr(0, cut));
 }
 
+std::string statusText(long status) {
+    static constexpr struct {
+        long status;
+        const char* reason;
+    } reasons[] = {
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {413, "Content Too Large"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    std::string text = "HTTP " + std::to_string(status);
+    for (const auto& known : reasons) {
+        if (known.status == status)
+            return text + " " + known.reason;
+    }
+    return text;
+}
+
+std::string tooLargeCause(uint64_t limit) {
+    return "the answer is larger than " + std::to_string(limit) + " bytes";
+}
+
 namespace detail {
 
 namespace {

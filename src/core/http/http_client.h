@@ -22,6 +22,10 @@
 
 namespace vorna::http {
 
+// The most a local-API answer may hold: far above the peer list of a service with 100,000
+// peers, far below what would strain the machine when a broken service never stops sending.
+inline constexpr uint64_t localAnswerLimit = 256ull * 1024 * 1024;
+
 struct Request {
     std::string method;  // "GET", "POST", "DELETE"
     std::string url;
@@ -37,9 +41,11 @@ struct Response {
 inline constexpr std::chrono::seconds localApiTimeLimit{10};
 
 // One request to the service's local API. Fails before sending anything when the URL or a
-// header holds a control character.
+// header holds a control character; fails with kind TooLarge, the transfer cut off, when the
+// answer's body would exceed maxAnswerBytes.
 Result<Response> sendLocal(const Request& request,
-                           std::chrono::milliseconds timeLimit = localApiTimeLimit);
+                           std::chrono::milliseconds timeLimit = localApiTimeLimit,
+                           uint64_t maxAnswerBytes = localAnswerLimit);
 
 // What a download learns before its body.
 struct ResponseHead {
@@ -65,5 +71,12 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
 
 // The URL without its query and fragment, for error texts and log lines.
 std::string urlWithoutQuery(std::string_view url);
+
+// "HTTP 401 Unauthorized": the status with its standard reason, or the number alone for a
+// status without one.
+std::string statusText(long status);
+
+// "the answer is larger than <limit> bytes", the cause of a transfer cut off at its limit.
+std::string tooLargeCause(uint64_t limit);
 
 }  // namespace vorna::http

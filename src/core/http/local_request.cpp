@@ -31,9 +31,22 @@ bool isHeaderName(std::string_view name) {
     return true;
 }
 
+// The answer's body as it arrives, cut off at its limit.
+struct BoundedBody {
+    std::string text;
+    uint64_t limit = 0;
+    bool overflowed = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& body = *static_cast<BoundedBody*>(target);
+    const size_t length = size * count;
+    if (body.text.size() + length > body.limit) {
+        body.overflowed = true;
+        return 0;  // ends the transfer
+    }
+    body.text.append(data, length);
+    return length;
 }
 
 // One easy handle per thread, reset before each request: its buffers and set-up are kept
@@ -53,7 +66,8 @@ Result<CURL*> threadHandle() {
 
 }  // namespace
 
-Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit) {
+Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit,
+                           uint64_t maxAnswerBytes) {
     const auto failWith = [&request](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
         return fail(failureText(request.method, request.url, cause), kind);
     };
@@ -84,7 +98,7 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
         return failWith(handle.error().text);
     CURL* curl = *handle;
 
-    std::string body;
+    BoundedBody body{.text = {}, .limit = maxAnswerBytes, .overflowed = false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     detail::CurlOptions option(curl, request.url, errorBuffer);
     // The service answers kept-alive connections late; a new connection per request is
@@ -99,6 +113,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     option(CURLOPT_HTTPHEADER, headers.get());
     option(CURLOPT_WRITEFUNCTION, appendBody);
     option(CURLOPT_WRITEDATA, &body);
+    // An answer that declares a larger body is refused before any of it arrives.
+    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes));
 
     if (request.body) {
         option(CURLOPT_POST, 1L);
@@ -121,13 +137,15 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
         return failWith(detail::curlCause(option.result(), nullptr, request.url));
 
     const CURLcode result = curl_easy_perform(curl);
+    if (body.overflowed || result == CURLE_FILESIZE_EXCEEDED)
+        return failWith(tooLargeCause(maxAnswerBytes), ErrorKind::TooLarge);
     if (result != CURLE_OK)
         return failWith(detail::curlCause(result, errorBuffer, request.url),
                         detail::curlKind(result));
 
     Response response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(body);
+    response.body = std::move(body.text);
     return response;
 }
 

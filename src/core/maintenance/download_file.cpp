@@ -43,18 +43,33 @@ Outcome DownloadFile::close() {
 }
 
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody) {
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes) {
+    const auto tooLarge = [&] {
+        return Error("GET " + http::urlWithoutQuery(url) + ": " + http::tooLargeCause(maxBytes),
+                     ErrorKind::TooLarge);
+    };
     std::optional<Error> openError;
     const auto head = [&](const http::ResponseHead& answer) {
         if (!wantBody(answer))
             return false;
+        // With a content encoding the declared length is the packed one: only the unpacked
+        // bytes are counted then.
+        if (answer.declaredLength && *answer.declaredLength > maxBytes &&
+            (answer.contentEncoding.empty() || answer.contentEncoding == "identity")) {
+            openError = tooLarge();
+            return false;
+        }
         if (auto opened = target.open(); !opened) {
             openError = opened.error();
             return false;
         }
         return true;
     };
-    const auto sink = [&](std::string_view piece) { return target.write(piece); };
+    const auto sink = [&](std::string_view piece) -> Outcome {
+        if (target.size() + piece.size() > maxBytes)
+            return std::unexpected(tooLarge());
+        return target.write(piece);
+    };
     auto answer = http::download(url, head, sink);
     if (!answer)
         return answer;

@@ -33,7 +33,9 @@ class DownloadFile {
 // GET of url into target: the answer's head goes to wantBody first, and only when it wants the
 // body is target opened (created or emptied), written and closed. The result tells whether the
 // body was taken; the errors are the transfer's and those of opening, writing or closing target.
+// A body longer than maxBytes (declared so, or found so while arriving) ends the transfer with
+// an error of kind TooLarge; target may then hold the part that came.
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody);
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes);
 
 }  // namespace vorna

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Planet files hold a handful of root servers and are a few KiB; a few MiB is plenty.
+constexpr uint64_t planetSizeLimit = 8ull * 1024 * 1024;
+
 fs::path installedPlanet() {
     return platform::serviceHomeDir() / "planet";
 }
@@ -51,7 +54,8 @@ Outcome dlPlanet(std::string_view url) {
 
     DownloadFile target(downloadTarget());
     const auto answer = downloadInto(
-        url, target, [](const http::ResponseHead& head) { return head.status == 200; });
+        url, target, [](const http::ResponseHead& head) { return head.status == 200; },
+        planetSizeLimit);
     Outcome outcome;
     if (!answer) {
         outcome = std::unexpected(answer.error());

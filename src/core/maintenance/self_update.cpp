@@ -58,7 +58,7 @@ Result<std::string> fetchSignature(const std::string& address) {
 // Downloads the update into target. Returns false without a message when the answer is no
 // update; failures are logged and also give false.
 bool downloadUpdate(const std::string& address, DownloadFile& target) {
-    const auto answer = downloadInto(address, target, isUpdate);
+    const auto answer = downloadInto(address, target, isUpdate, updateSizeLimit);
     if (!answer) {
         LogError(answer.error());
         return false;

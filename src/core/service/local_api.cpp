@@ -120,16 +120,17 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     }
     request.headers.emplace_back("Content-Type", "application/json");
 
-    // The status code is not examined: an error answer counts as an answer, and for the
-    // reading kinds only its body decides.
     auto response = http::sendLocal(request);
     if (!response)
         return std::unexpected(response.error());
-    // Except a refused token: nothing of that answer is taken, and the caller can tell it
-    // from every other failure (it asks the user for a fresh copy of the token).
-    if (response->status == 401) {
-        return fail(Error::fromHttpStatus(401, "HTTP 401 Unauthorized: " + request.method + " " +
-                                                   http::urlWithoutQuery(request.url)));
+    // An error answer (a refused token, an unknown network) is no data: its body is never
+    // decoded into the context. The path shows what was asked, never the token.
+    if (response->status < 200 || response->status > 299) {
+        return fail(Error::fromHttpStatus(
+            response->status,
+            std::string(form->method) + " " +
+                http::urlWithoutQuery(request.url).substr(ztCtrlInfo.BaseURL.size()) + ": " +
+                http::statusText(response->status)));
     }
 
     switch (kind) {

@@ -200,5 +200,36 @@ TEST(UrlWithoutQuery, CutsQueryAndFragment) {
     EXPECT_EQ(urlWithoutQuery("http://h:1/a"), "http://h:1/a");
 }
 
+TEST(LocalRequestLimit, AnAnswerThatNeverEndsIsCutOffAtTheLimit) {
+    LocalServer server;
+    server.routes().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            const std::string piece(16 * 1024, '[');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    server.routes().Get("/declared", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(70000, ' '), "application/json");
+    });
+    server.routes().Get("/full", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(65536, ' '), "application/json");
+    });
+    server.start();
+    for (const char* path : {"/endless", "/declared"}) {
+        SCOPED_TRACE(path);
+        const auto response =
+            sendLocal(Request{"GET", server.url(path), std::nullopt, {}}, localApiTimeLimit, 65536);
+        ASSERT_FALSE(response.has_value());
+        EXPECT_EQ(response.error().kind, ErrorKind::TooLarge);
+        EXPECT_EQ(response.error().text,
+                  "GET \"" + server.url(path) + "\": the answer is larger than 65536 bytes");
+    }
+    // Exactly at the limit is still an answer.
+    const auto full =
+        sendLocal(Request{"GET", server.url("/full"), std::nullopt, {}}, localApiTimeLimit, 65536);
+    ASSERT_TRUE(full.has_value()) << full.error().text;
+    EXPECT_EQ(full->body.size(), 65536u);
+}
+
 }  // namespace
 }  // namespace vorna::http

@@ -184,6 +184,28 @@ TEST_F(PlanetCheck, StatusOtherThan200IsNamedAndItsPageNeverWritten) {
     EXPECT_TRUE(downloaded.error().isHttpStatus(404)) << downloaded.error().text;
 }
 
+TEST_F(PlanetCheck, AnAnswerPastTheSizeLimitIsCutOffAndChangesNothing) {
+    // One byte past 8 MiB: declared, undeclared, and a small gzip that unpacks past it.
+    const std::string huge(8 * 1024 * 1024 + 1, 'p');
+    server.serve("/plain", FakeDownloadServer::Answer(200, huge));
+    server.serve("/chunked", FakeDownloadServer::Answer(200, huge, Delivery::Chunked));
+    server.serve("/gzip", FakeDownloadServer::Answer(200, huge, Delivery::Gzip));
+    for (const std::string path : {"/plain", "/chunked", "/gzip"}) {
+        SCOPED_TRACE(path);
+        installPlanet(installedContent);
+        test::LogCapture log;
+        const Outcome downloaded = dlPlanet(server.url(path));
+        ASSERT_FALSE(downloaded);
+        EXPECT_EQ(downloaded.error().kind, ErrorKind::TooLarge);
+        EXPECT_EQ(downloaded.error().text,
+                  "GET " + server.url(path) + ": the answer is larger than 8388608 bytes");
+        usePlanetURL(server.url(path));
+        check();
+        EXPECT_EQ(test::readFile(planet), installedContent);
+        EXPECT_EQ(restarts, 0);
+    }
+}
+
 TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
     const std::string published = test::noisyBytes(70000, 3);
     server.serveAfterRedirects("/hops", 10, FakeDownloadServer::Answer(200, published));

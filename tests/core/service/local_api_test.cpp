@@ -7,6 +7,7 @@
 
 #include "core/service/context.h"
 #include "support/fake_service.h"
+#include "support/local_server.h"
 #include "support/log_capture.h"
 
 namespace vorna {
@@ -69,6 +70,8 @@ TEST_F(LocalApi, EveryKindSendsItsRequestByteForByte) {
     fake.answer("GET", "/network", 200, "[]");
     fake.answer("GET", "/status", 200, "{}");
     fake.answer("GET", "/peer", 200, "[]");
+    fake.answer("POST", byId, 200, "{}");
+    fake.answer("DELETE", byId, 200, "{}");
     for (const auto& c : cases) {
         const auto done = ztCtrl(c.kind, nwid, c.flag);
         EXPECT_TRUE(done) << c.kind << ": " << done.error().text;
@@ -114,14 +117,13 @@ TEST_F(LocalApi, ReadingKindsReplaceTheirPartOfTheContext) {
     EXPECT_EQ(networks->size(), 1u);
 }
 
-TEST_F(LocalApi, AnswersAreTakenWhateverTheirStatusAndTrailingBytes) {
-    fake.answer("GET", "/status", 500, R"({"address":"0460938977"} trailing {"x")");
-    fake.answer("GET", "/peer", 404, R"([{"address":"62f865ae71","latency":12}]garbage)");
-    fake.answer("POST", std::string("/network/") + nwid, 500, "not json at all");
+TEST_F(LocalApi, AnswersAreTakenWhateverTheirTrailingBytes) {
+    fake.answer("GET", "/status", 200, R"({"address":"0460938977"} trailing {"x")");
+    fake.answer("GET", "/peer", 200, R"([{"address":"62f865ae71","latency":12}]garbage)");
+    fake.answer("POST", std::string("/network/") + nwid, 200, "not json at all");
     ASSERT_TRUE(ztCtrl(ReqStatus));
     ASSERT_TRUE(ztCtrl(ReqPeers));
-    ASSERT_TRUE(ztCtrl(ReqJoin, nwid));
-    ASSERT_TRUE(ztCtrl(ReqLeave, nwid));  // unscripted: 404 with an empty body, not read
+    ASSERT_TRUE(ztCtrl(ReqJoin, nwid));  // the join's answer is not read
     EXPECT_EQ(ztCtrlInfo.status()->Address, "0460938977");
     EXPECT_EQ(ztCtrlInfo.peers()->at(0).Latency, 12);
 }
@@ -143,6 +145,68 @@ TEST_F(LocalApi, ARefusedTokenIsAnErrorOfItsOwnThatChangesNothingAndIsNotLoggedB
     test::LogCapture updateLog;
     EXPECT_TRUE(ztCtrl_Update().error().isHttpStatus(401));
     EXPECT_EQ(updateLog.levelsAndMessages(), std::vector<std::string>{"INFO\tztCtrl_Update()"});
+}
+
+TEST_F(LocalApi, AnErrorStatusIsAnErrorNamingItAndThePathAndChangesNothing) {
+    fillContext();
+    const auto networks = ztCtrlInfo.networks();
+    const auto status = ztCtrlInfo.status();
+    const auto peers = ztCtrlInfo.peers();
+    const std::string joinPath = std::string("/network/") + nwid;
+    const struct {
+        ReqKind kind;
+        const char* method;
+        std::string path;
+        int code;
+        std::string body;
+        std::string want;
+    } cases[] = {
+        {ReqStatus, "GET", "/status", 401, "{}", "GET /status: HTTP 401 Unauthorized"},
+        {ReqNetworks, "GET", "/network", 401, "[]", "GET /network: HTTP 401 Unauthorized"},
+        {ReqPeers, "GET", "/peer", 500, R"([{"address":"62f865ae71"}])",
+         "GET /peer: HTTP 500 Internal Server Error"},
+        {ReqStatus, "GET", "/status", 404, "", "GET /status: HTTP 404 Not Found"},
+        {ReqJoin, "POST", joinPath, 403, "{}", "POST " + joinPath + ": HTTP 403 Forbidden"},
+        {ReqAllowDNS, "POST", joinPath, 418, "{}", "POST " + joinPath + ": HTTP 418"},
+        {ReqLeave, "DELETE", joinPath, 404, "", "DELETE " + joinPath + ": HTTP 404 Not Found"},
+        {ReqNetworks, "GET", "/network", 302, "[]", "GET /network: HTTP 302"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        fake.answer(c.method, c.path, c.code, c.body);
+        const auto done = ztCtrl(c.kind, nwid, true);
+        ASSERT_FALSE(done.has_value());
+        EXPECT_EQ(done.error().text, c.want);
+        EXPECT_TRUE(done.error().isHttpStatus(c.code));
+        EXPECT_EQ(ztCtrlInfo.networks(), networks);
+        EXPECT_EQ(ztCtrlInfo.status(), status);
+        EXPECT_EQ(ztCtrlInfo.peers(), peers);
+    }
+    // Other successes are successes.
+    fake.answer("DELETE", joinPath, 204, "");
+    EXPECT_TRUE(ztCtrl(ReqLeave, nwid).has_value());
+}
+
+TEST_F(LocalApi, AnAnswerDeclaredPastTheLimitIsRefusedUnread) {
+    fillContext();
+    const auto peers = ztCtrlInfo.peers();
+    test::LocalServer server;
+    server.routes().Get("/peer", [](const httplib::Request&, httplib::Response& res) {
+        // Declares 300 MB, sends a few bytes and stops.
+        res.set_content_provider(300'000'000, "application/json",
+                                 [](size_t, size_t, httplib::DataSink& sink) {
+                                     sink.write("[{}", 3);
+                                     return false;
+                                 });
+    });
+    server.start();
+    ztCtrlInfo.BaseURL = server.url();
+    const auto done = ztCtrl(ReqPeers);
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(done.error().text,
+              "GET \"" + server.url("/peer") + "\": the answer is larger than 268435456 bytes");
+    EXPECT_EQ(ztCtrlInfo.peers(), peers);
 }
 
 TEST_F(LocalApi, AnEmptyStatusObjectGivesAnAllZeroStatus) {
