@@ -13,8 +13,8 @@
 // Answers are looked up by method and path (the path without the query, byte for byte as
 // sent). Anything not scripted gets 404 with an empty body, as the real service does for an
 // unknown path, except a POST or DELETE of "/network/<16 hex digits>", which gets 200 with
-// "{}" as the real service answers a join, leave or setting. Every answer carries "Content-Type: application/json". The token is not
-// checked unless requireToken() is called.
+// "{}" as the real service answers a join, leave or setting. Every answer carries "Content-Type:
+// application/json". The token is not checked unless requireToken() is called.
 #include <chrono>
 #include <condition_variable>
 #include <map>

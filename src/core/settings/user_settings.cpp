@@ -21,7 +21,7 @@ Result<json> readObject(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec) && !ec)
         return json::object();
-    auto content = readWholeFile(file);
+    auto content = readWholeFile(file, smallFileLimit);
     if (!content)
         return std::unexpected(content.error());
     json parsed = json::parse(*content, nullptr, false);
