@@ -125,6 +125,23 @@ Result<std::string> findOnPath(std::string_view name) {
     return fail("\"" + std::string(name) + "\": executable file not found in PATH");
 }
 
+// Waits for the child and records in run (a ChildRun or a BoundedRun) how it ended.
+template <class Run>
+void waitForChild(pid_t pid, const std::string& program, Run& run) {
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        run.failure = Error("wait for " + program + ": " + errnoText(errno));
+    } else if (WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+}
+
 ChildRun runChild(const std::string& program, const std::vector<std::string>& args) {
     ChildRun run;
     std::vector<char*> argv;
@@ -174,18 +191,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     }
     closeQuietly(readEnd);
 
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
-        run.failure = Error("wait for " + program + ": " + errnoText(errno));
-    } else if (WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        run.signal = WTERMSIG(status);
-    }
+    waitForChild(pid, program, run);
     return run;
 }
 
@@ -275,18 +281,7 @@ BoundedRun runChildBounded(const std::string& program, const std::vector<std::st
         closeQuietly(fd);
     }
 
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
-        run.failure = Error("wait for " + program + ": " + errnoText(errno));
-    } else if (WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        run.signal = WTERMSIG(status);
-    }
+    waitForChild(pid, program, run);
     return run;
 }
 

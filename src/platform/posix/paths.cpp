@@ -38,7 +38,7 @@ std::filesystem::path savedNetworksPath(std::string_view fileName) {
 
 std::filesystem::path userConfigDir() {
     const std::string configHome = environment("XDG_CONFIG_HOME");
-    // The base directory specification asks to ignore a relative value.
+    // XDG base directories are absolute paths; a relative value is ignored.
     const bool usable = !configHome.empty() && configHome.front() == '/';
     return (usable ? std::filesystem::path(configHome) : homeDir() / ".config") / "vorna";
 }

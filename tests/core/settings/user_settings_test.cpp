@@ -21,7 +21,7 @@ TEST(UserSettings, LiveInTheConfigFolderOfTheEnvironment) {
     EXPECT_EQ(userSettingsPath(), fs::path("/cfg/vorna/settings.json"));
     env.unset("XDG_CONFIG_HOME");
     EXPECT_EQ(userSettingsPath(), fs::path("/home/u/.config/vorna/settings.json"));
-    env.set("XDG_CONFIG_HOME", "relative");  // ignored, as the specification asks
+    env.set("XDG_CONFIG_HOME", "relative");  // not an absolute path: ignored
     EXPECT_EQ(userSettingsPath(), fs::path("/home/u/.config/vorna/settings.json"));
 }
 
