@@ -31,7 +31,8 @@ struct MessageDeleter {
 using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
 
 struct BusError {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    // What SD_BUS_ERROR_NULL spells as a C compound literal, which clang refuses in C++.
+    sd_bus_error error = {nullptr, nullptr, 0};
     BusError() = default;
     BusError(const BusError&) = delete;
     BusError& operator=(const BusError&) = delete;
