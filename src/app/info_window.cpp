@@ -5,16 +5,15 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/notices.h"
+#include "app/report_view.h"
 #include "core/log/logger.h"
 #include "core/maintenance/app_restart.h"
 #include "core/maintenance/planet.h"
@@ -73,31 +72,22 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     top->addStretch(1);
     top->addWidget(copyButton_);
 
-    infoL_ = new QLabel("null");
-    infoL_->setTextFormat(Qt::PlainText);
-    infoL_->setWordWrap(false);
-    infoL_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    infoL_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    scrollArea_ = new QScrollArea;
-    scrollArea_->setWidget(infoL_);
-    scrollArea_->setWidgetResizable(true);  // the label grows with its text; bars appear beyond
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    reportView_ = new ReportView("null");
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(scrollArea_, 1);
+    layout->addWidget(reportView_, 1);
 
     connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
     connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
 }
 
 void InfoWindow::setReport(const QString& report) {
-    infoL_->setText(report);
+    reportView_->setReport(report);
 }
 
 QString InfoWindow::report() const {
-    return infoL_->text();
+    return reportView_->report();
 }
 
 void InfoWindow::setVisible(bool visible) {
@@ -144,7 +134,7 @@ void InfoWindow::checkFinishedWithoutUpdate() {
 }
 
 void InfoWindow::copyReport() {
-    const QString text = infoL_->text();
+    const QString text = reportView_->report();
     QGuiApplication::clipboard()->setText(text);
     LogError(text.toStdString());
     showPupWinIfo(this, "已复制", Importance::Standard, kNoticeSeconds);

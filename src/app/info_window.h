@@ -1,5 +1,6 @@
 #pragma once
-// The info window `infoWS`: the diagnostic report in a label that scrolls both ways, a button
+// The info window `infoWS`: the diagnostic report in a read-only view that scrolls both ways
+// and does nothing while the window is hidden, a button
 // that copies it, and a button that starts the maintenance run (planet file check, then the
 // self-update) on a worker thread of the window.
 #include <QWidget>
@@ -9,12 +10,12 @@
 #include "app/tasks.h"
 #include "core/maintenance/self_update.h"
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 
 namespace vorna {
+
+class ReportView;
 
 class InfoWindow : public QWidget {
     Q_OBJECT
@@ -32,19 +33,20 @@ class InfoWindow : public QWidget {
 
     explicit InfoWindow(Maintenance maintenance = defaultMaintenance(), QWidget* parent = nullptr);
 
-    // Replaces the report shown in `infoL`. GUI thread.
+    // Replaces the report. While the window is hidden it is only kept: the window shows the
+    // newest one when it opens. GUI thread.
     void setReport(const QString& report);
+    // The newest report, as given.
     QString report() const;
 
     // The tap actions of the two buttons.
     void checkUpdate();
     void copyReport();
 
-    QLabel* infoL() const { return infoL_; }
+    ReportView* reportView() const { return reportView_; }
     QProgressBar* progress() const { return progress_; }
     QPushButton* checkUpdateButton() const { return checkUpdateButton_; }
     QPushButton* copyButton() const { return copyButton_; }
-    QScrollArea* scrollArea() const { return scrollArea_; }
 
     void setVisible(bool visible) override;
 
@@ -55,8 +57,7 @@ class InfoWindow : public QWidget {
     QPushButton* checkUpdateButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* copyButton_ = nullptr;
-    QScrollArea* scrollArea_ = nullptr;
-    QLabel* infoL_ = nullptr;
+    ReportView* reportView_ = nullptr;
     int runningChecks_ = 0;
     bool placed_ = false;
     Tasks tasks_;  // waited for before the QWidget base deletes the widgets

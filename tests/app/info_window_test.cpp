@@ -7,12 +7,15 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "app/notices.h"
+#include "app/report_view.h"
 #include "app/wait_until.h"
 #include "support/log_capture.h"
 
@@ -87,15 +91,17 @@ TEST(InfoWindow, LayoutTextsAndInitialState) {
     EXPECT_EQ(info.progress()->maximum(), 0);  // indeterminate
     EXPECT_TRUE(info.progress()->isHidden());
 
-    QLabel* label = info.infoL();
-    EXPECT_EQ(label->text(), "null");
-    EXPECT_FALSE(label->font().bold());
-    EXPECT_FALSE(label->wordWrap());
-    EXPECT_TRUE(label->alignment() & Qt::AlignLeading);
-    EXPECT_EQ(info.scrollArea()->widget(), label);
+    ReportView* view = info.reportView();
+    EXPECT_EQ(info.report(), "null");
+    EXPECT_EQ(view->font(), info.font());
+    EXPECT_FALSE(view->font().bold());
+    EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_TRUE(view->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    EXPECT_EQ(view->document()->toPlainText(), "null");
     // Resizable: neither fixed nor capped at the starting size.
     EXPECT_LT(info.minimumSizeHint().width(), 720);
     EXPECT_GT(info.maximumWidth(), 720);
@@ -109,8 +115,8 @@ TEST(InfoWindow, LayoutTextsAndInitialState) {
     EXPECT_LT(check.left(), 30);
     EXPECT_GT(copy.right(), info.width() - 30);
     EXPECT_EQ(check.top(), copy.top());
-    EXPECT_GT(info.scrollArea()->geometry().top(), check.bottom());
-    EXPECT_GT(info.scrollArea()->height(), 500);
+    EXPECT_GT(view->geometry().top(), check.bottom());
+    EXPECT_GT(view->height(), 500);
     info.checkUpdate();  // no maintenance given: the bar shows and goes again
     EXPECT_FALSE(info.progress()->isHidden());
     const QRect bar = info.progress()->geometry();
@@ -129,10 +135,13 @@ TEST(InfoWindow, WideReportScrollsSideways) {
     }
     info.setReport(report);
     EXPECT_EQ(info.report(), report);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return info.scrollArea()->horizontalScrollBar()->maximum() > 0; }));
-    EXPECT_GT(info.scrollArea()->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(info.infoL()->text(), report);  // not cut or wrapped
+    ReportView* view = info.reportView();
+    ASSERT_TRUE(test::waitUntil([&] { return view->horizontalScrollBar()->maximum() > 0; }));
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    // Not cut or wrapped: one block per line, the first as long as the report's.
+    EXPECT_EQ(view->document()->blockCount(), 201);
+    EXPECT_EQ(view->document()->firstBlock().text(), report.left(report.indexOf("\r\n")));
+    EXPECT_EQ(view->document()->firstBlock().layout()->lineCount(), 1);
 }
 
 TEST(InfoWindow, CentredWhenFirstShownThenWhereItWasLeft) {

@@ -49,7 +49,7 @@ TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) 
     EXPECT_TRUE(listButtons(w_->networkListContainer_Conn).at(0)->Net->AllowDNS);
     EXPECT_EQ(listButtons(w_->networkListContainer_Conn).at(1)->Net->Id, kHome);
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
-    EXPECT_NE(infoL_->text(), "null");
+    EXPECT_NE(shell_->infoWindow().report(), "null");
 }
 
 // The focus chain from the join entry, keeping only the widgets of the window's column.

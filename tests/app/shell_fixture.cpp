@@ -137,7 +137,6 @@ void ShellTest::buildWindows() {
     shell_ = std::make_unique<Shell>(*qApp, options);
     w_ = &shell_->mainWindow();
     ctrl_ = &shell_->controlWindow();
-    infoL_ = shell_->infoWindow().infoL();
     w_->move(600, 300);
     w_->show();
 }

@@ -89,7 +89,6 @@ class ShellTest : public ::testing::Test {
     std::unique_ptr<Shell> shell_;
     ShellWindow<MainWindow> w_;
     ShellWindow<NetworkControlWindow> ctrl_;
-    QLabel* infoL_ = nullptr;  // the info window's report
 };
 
 }  // namespace vorna::test
