@@ -11,6 +11,7 @@
 #include "core/app_version.h"
 #include "core/log/logger.h"
 #include "core/maintenance/remove_files_with_suffix.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -21,6 +22,7 @@ constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
 }  // namespace
 
 void processInit() {
+    platform::keepLargeBuffersOffTheHeap();
     removePreviousLogFile();
     removePreviousBuildBackup();
     InitLogger();
