@@ -11,7 +11,6 @@
 #include "core/app_version.h"
 #include "core/log/logger.h"
 #include "core/maintenance/remove_files_with_suffix.h"
-#include "platform/platform.h"
 
 namespace vorna {
 
@@ -22,7 +21,6 @@ constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
 }  // namespace
 
 void processInit() {
-    platform::keepLargeBuffersOffTheHeap();
     removePreviousLogFile();
     removePreviousBuildBackup();
     InitLogger();

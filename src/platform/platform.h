@@ -64,10 +64,6 @@ std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
 // start, and writes content into it (flushed to the disk before it returns).
 Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content);
 
-// Large blocks (the service's answers, the report) are given back to the system when freed
-// instead of staying in the heap. Called once at start, before any thread.
-void keepLargeBuffersOffTheHeap();
-
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {
     std::string output;
