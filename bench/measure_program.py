@@ -274,6 +274,31 @@ def row(what, program, floor, ratio, goal, met):
     return (what, program, floor, ratio, goal, "yes" if met else "NO")
 
 
+# For a goal not met: why, and what would close it (docs/performance.md has the measurements).
+REASONS = {
+    "idle 10/200, info hidden":
+        "the program's own cycle (three requests, decoding, the report, the lists, the tray, "
+        "log lines) against the floor's bare requests; a callgrind profile of the idle cycle "
+        "is the next step, then building the report only while the Info window is shown",
+    "decode + report":
+        "simdjson's On-Demand code runs its generic kernel in our build; compiling the "
+        "decoding unit for x86-64-v3 with a run-time check would close it",
+    "resident memory, idle, 200":
+        "mostly the pages of the shared libraries (Qt, libcrypto, and the 25 libraries libcurl "
+        "brings: gnutls, krb5, ldap, ssh2, rtmp); the heap is about 7 MiB. Closing it: a plain "
+        "socket HTTP/1.1 client for the loopback API, libcurl loaded only for downloads",
+    "resident memory, idle, 10,000":
+        "free memory glibc keeps in the heap after the multi-MiB answers and reports of each "
+        "cycle (a fixed mmap threshold gives it back but costs 26 ms of CPU per cycle); "
+        "keeping those buffers from cycle to cycle would close it",
+    "start to main window mapped":
+        "about a third of it is the dynamic loader (75 shared libraries, 25 of them only for "
+        "libcurl: 16 ms of CPU), then Qt's xcb start, the embedded font and the Info window's "
+        "themed icons; a loopback client without libcurl and building the Info window after "
+        "the main window is mapped would close most of it (on a quiet machine)",
+}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -363,6 +388,11 @@ def main():
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    for r in rows:
+        if r[5] == "NO":
+            reason = next((text for key, text in REASONS.items() if r[0].startswith(key)), None)
+            if reason:
+                print(f"- {r[0]}: {reason}.")
 
 
 if __name__ == "__main__":
