@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "app/refresh_loop.h"
 #include "app/shell.h"
 #include "app/theme.h"
+#include "app/ui_language.h"
 #include "core/app_version.h"
 #include "core/log/logger.h"
 #include "core/maintenance/remove_files_with_suffix.h"
@@ -35,6 +37,25 @@ void unInit() {
         sugarLogger->flush();
 }
 
+namespace {
+
+// The translation of the language chosen for this process, installed into app; none for
+// Chinese or when the embedded translation does not load (then the texts stay Chinese).
+std::unique_ptr<QTranslator> installUiLanguage(QApplication& app) {
+    const UiLanguage language = uiLanguageOfThisProcess();
+    auto translator = translatorFor(language);
+    if (!translator) {
+        LogError("ui language:", translator.error());
+        return nullptr;
+    }
+    if (*translator)
+        app.installTranslator(translator->get());
+    LogInfo(std::string("ui language: ") + languageCode(language));
+    return std::move(*translator);
+}
+
+}  // namespace
+
 int runMain(char* argv0) {
     std::printf("%s: current version: %s\n", localTimeStamp().c_str(), appVersion);
     std::fflush(stdout);
@@ -49,6 +70,8 @@ int runMain(char* argv0) {
     if (const Outcome themed = myTheme(app); !themed)
         LogError(themed.error());
     app.setWindowIcon(appIcon());
+    // Installed before any window exists: every text is translated as it is made.
+    const std::unique_ptr<QTranslator> translator = installUiLanguage(app);
 
     {
         // The threads and windows end with the shell, before the application object.

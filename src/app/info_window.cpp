@@ -53,18 +53,19 @@ InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
 
 InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     : QWidget(parent), maintenance_(std::move(maintenance)) {
-    setWindowTitle("Info");
+    setWindowTitle(QCoreApplication::translate("InfoWindow", "Info"));
     resize(720, 640);
 
-    checkUpdateButton_ = new QPushButton(
-        QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)), "检查升级");
+    checkUpdateButton_ =
+        new QPushButton(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)),
+                        QCoreApplication::translate("InfoWindow", "检查升级"));
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);  // indeterminate
     progress_->setTextVisible(false);
     progress_->hide();
     copyButton_ = new QPushButton(
         QIcon::fromTheme("edit-copy", drawnCopyIcon(palette().color(QPalette::ButtonText))),
-        "复制");
+        QCoreApplication::translate("InfoWindow", "复制"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(checkUpdateButton_);
@@ -113,7 +114,8 @@ void InfoWindow::checkUpdate() {
                 maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
             if (result.updated) {
                 // The bar keeps spinning until the process ends, also when the restart fails.
-                showPupWinIfo(this, "已更新,3s后重启!!!", Importance::Standard, kNoticeSeconds);
+                showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已更新,3s后重启!!!"),
+                              Importance::Standard, kNoticeSeconds);
                 if (maintenance.appRestart)
                     maintenance.appRestart(result.path, kRestartDelaySeconds);
             }
@@ -127,7 +129,8 @@ void InfoWindow::checkUpdate() {
 }
 
 void InfoWindow::checkFinishedWithoutUpdate() {
-    showPupWinIfo(this, "已是最新版.", Importance::Standard, kNoticeSeconds);
+    showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
+                  Importance::Standard, kNoticeSeconds);
     // With a second check still running the bar stays until that one ends too.
     if (--runningChecks_ == 0)
         progress_->hide();
@@ -137,7 +140,8 @@ void InfoWindow::copyReport() {
     const QString text = reportView_->report();
     QGuiApplication::clipboard()->setText(text);
     LogError(text.toStdString());
-    showPupWinIfo(this, "已复制", Importance::Standard, kNoticeSeconds);
+    showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已复制"), Importance::Standard,
+                  kNoticeSeconds);
 }
 
 }  // namespace vorna

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,6 @@
 #include "app/custom_button.h"
 #include "app/main_window_texts.h"
 #include "app/notices.h"
-#include "app/service_button.h"
 #include "app/tasks.h"
 #include "core/app_version.h"
 #include "core/log/logger.h"
@@ -75,15 +75,15 @@ void MainWindow::createJoinWidgets() {
 
     Text_joinNetworkID = new QLineEdit;
     Text_joinNetworkID->setObjectName("Text_joinNetworkID");
-    Text_joinNetworkID->setPlaceholderText("网络ID");
+    Text_joinNetworkID->setPlaceholderText(QCoreApplication::translate("MainWindow", "网络ID"));
 
-    btn_joinNetwork = new QPushButton("加入网络");
+    btn_joinNetwork = new QPushButton(QCoreApplication::translate("MainWindow", "加入网络"));
     btn_joinNetwork->setObjectName("btn_joinNetwork");
     connect(btn_joinNetwork, &QPushButton::clicked, this, &MainWindow::joinNetwork);
 }
 
 void MainWindow::createServiceButton() {
-    oneServer_btn_status = new QPushButton(kServiceButtonInitialText);
+    oneServer_btn_status = new QPushButton(serviceButtonText(serviceState_));
     oneServer_btn_status->setObjectName("oneServer_btn_status");
 
     accessLine = new AccessLine;
@@ -151,8 +151,9 @@ void MainWindow::followLayoutInTabOrder() {
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void MainWindow::setServiceText(const QString& text) {
-    oneServer_btn_status->setText(text);
+void MainWindow::setServiceState(ServiceState state) {
+    serviceState_ = state;
+    oneServer_btn_status->setText(serviceButtonText(state));
 }
 
 void MainWindow::syncConnected(const std::vector<SZtNetwok>& networks) {
@@ -257,10 +258,14 @@ void MainWindow::joinNetwork() {
     const bool foreign = std::any_of(id.begin(), id.end(), [](char c) { return !isHexDigit(c); });
     LogError(foreign ? "true" : "false");
     if (foreign || id.size() != 16) {
-        showPupWin(this, "错误:确认网络id格式!!!", Importance::Error);
+        showPupWin(this, QCoreApplication::translate("MainWindow", "错误:确认网络id格式!!!"),
+                   Importance::Error);
         return;
     }
-    showPupWin(this, QString::fromStdString("已提交网络:" + id), Importance::Standard);
+    showPupWin(
+        this,
+        QCoreApplication::translate("MainWindow", "已提交网络:%1").arg(QString::fromStdString(id)),
+        Importance::Standard);
     label_log->setText(QString::fromStdString("log:" + id));
     tasks_.run([id] {
         ztCtrlInfo.setCurNwid(id);
@@ -270,7 +275,7 @@ void MainWindow::joinNetwork() {
 }
 
 void MainWindow::tapServiceButton() {
-    const std::optional<ServiceTap> tap = serviceTapFor(oneServer_btn_status->text().toStdString());
+    const std::optional<ServiceTap> tap = serviceTapFor(serviceState_);
     if (!tap)
         return;
     runHoldingWindow(

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/service_button.h"
 #include "app/tasks.h"
 #include "core/service/records.h"
 #include "core/service/service_summary.h"
@@ -38,8 +39,8 @@ class MainWindow : public QWidget {
     // Puts the widgets into the content box in their order and makes it the window's content.
     void assembleContent();
 
-    // The service button's text (a refresh's finding).
-    void setServiceText(const QString& text);
+    // The service button's state and text (a refresh's finding).
+    void setServiceState(ServiceState state);
     // One connected button per network, in this order; saved buttons of these networks go.
     void syncConnected(const std::vector<SZtNetwok>& networks);
     // Appends "<id> - <paddedName>" to the saved list.
@@ -86,6 +87,7 @@ class MainWindow : public QWidget {
     void getAccess();
     void openConnected(CustomButton* button);
 
+    ServiceState serviceState_ = ServiceState::NotAsked;
     Tasks tasks_;  // waited for before the QWidget base deletes the widgets
 };
 

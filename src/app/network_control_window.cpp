@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,8 +30,8 @@ QLabel* detailLabel(const char* objectName) {
     return label;
 }
 
-QString labelText(const char* word, const std::string& value) {
-    return QString::fromUtf8(word) + "\t: " + QString::fromStdString(value);
+QString labelText(const QString& word, const std::string& value) {
+    return word + "\t: " + QString::fromStdString(value);
 }
 
 // The name as a saved button shows it: after the first " - ", without its padding.
@@ -56,22 +57,29 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
     networkWS_Label_Type = detailLabel("networkWS_Label_Type");
     networkWS_Label_Status = detailLabel("networkWS_Label_Status");
 
-    networkWS_btn_Disconnect = new QPushButton("离开");
+    networkWS_btn_Disconnect =
+        new QPushButton(QCoreApplication::translate("NetworkControlWindow", "离开"));
     networkWS_btn_Disconnect->setObjectName("networkWS_btn_Disconnect");
 
-    check_Allow_Managed = new QCheckBox("Allow Managed Addresses");
-    check_Allow_Global_IPs = new QCheckBox("Allow Assignment of Global IPs");
-    check_Allow_Default_Router = new QCheckBox("Allow Default Router Override");
-    check_Allow_DNS_Config = new QCheckBox("Allow DNS Configuration");
+    check_Allow_Managed = new QCheckBox(
+        QCoreApplication::translate("NetworkControlWindow", "Allow Managed Addresses"));
+    check_Allow_Global_IPs = new QCheckBox(
+        QCoreApplication::translate("NetworkControlWindow", "Allow Assignment of Global IPs"));
+    check_Allow_Default_Router = new QCheckBox(
+        QCoreApplication::translate("NetworkControlWindow", "Allow Default Router Override"));
+    check_Allow_DNS_Config = new QCheckBox(
+        QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
     watchPermission(check_Allow_Default_Router, ReqAllowDefault);
     watchPermission(check_Allow_DNS_Config, ReqAllowDNS);
 
-    networkWS_btn_ReConnect = new QPushButton(" 连接 ");
+    networkWS_btn_ReConnect =
+        new QPushButton(QCoreApplication::translate("NetworkControlWindow", " 连接 "));
     networkWS_btn_ReConnect->setObjectName("networkWS_btn_ReConnect");
     connect(networkWS_btn_ReConnect, &QPushButton::clicked, this, &NetworkControlWindow::reconnect);
-    networkWS_btn_Forget = new QPushButton(" 忘记 ");
+    networkWS_btn_Forget =
+        new QPushButton(QCoreApplication::translate("NetworkControlWindow", " 忘记 "));
     networkWS_btn_Forget->setObjectName("networkWS_btn_Forget");
 
     // Widgets of the view not shown wait here, hidden, owned by the window.
@@ -135,15 +143,20 @@ void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
 }
 
 void NetworkControlWindow::showConnected(const SZtNetwok& network) {
-    networkWS_Label_Network->setText(labelText("网络", network.Nwid));
+    networkWS_Label_Network->setText(
+        labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), network.Nwid));
     check_Allow_Managed->setChecked(network.AllowManaged);
     check_Allow_Global_IPs->setChecked(network.AllowGlobal);
     check_Allow_Default_Router->setChecked(network.AllowDefault);
     check_Allow_DNS_Config->setChecked(network.AllowDNS);
-    networkWS_Label_Ethernet->setText(labelText("网口", network.PortDeviceName));
-    networkWS_Label_Device->setText(labelText("MAC", network.Mac));
-    networkWS_Label_Type->setText(labelText("类型", network.Type));
-    networkWS_Label_Status->setText(labelText("状态", network.Status));
+    networkWS_Label_Ethernet->setText(labelText(
+        QCoreApplication::translate("NetworkControlWindow", "网口"), network.PortDeviceName));
+    networkWS_Label_Device->setText(
+        labelText(QCoreApplication::translate("NetworkControlWindow", "MAC"), network.Mac));
+    networkWS_Label_Type->setText(
+        labelText(QCoreApplication::translate("NetworkControlWindow", "类型"), network.Type));
+    networkWS_Label_Status->setText(
+        labelText(QCoreApplication::translate("NetworkControlWindow", "状态"), network.Status));
     showConnectContainer();
     setWindowTitle(QString::fromStdString(network.Name));
     placeBesideMainWindow(280 + 15);
@@ -161,7 +174,8 @@ void NetworkControlWindow::openSaved(CustomButton* btn_network) {
         LogError("networkWS_btn_ReConnect.Err" + networkWS_btn_ReConnect->text().toStdString());
     } else {
         setWindowTitle(QString::fromStdString(savedName(text)));
-        networkWS_Label_Network->setText(labelText("网络", pieces[0]));
+        networkWS_Label_Network->setText(
+            labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), pieces[0]));
         ztCtrlInfo.setCurNwid(pieces[0]);
     }
     show();

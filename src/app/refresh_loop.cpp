@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "app/main_window.h"
-#include "app/service_button.h"
 #include "app/ui_thread.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
@@ -35,11 +34,11 @@ RefreshResult collectRefresh(AccessWatch* access) {
     // A refused token is logged by the access watch once per change, not every second.
     if (!updated && !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
-    result.serviceButtonText = serviceButtonTextFor(runCmd_ZtOne_getStatus());
+    result.serviceState = serviceStateFor(runCmd_ZtOne_getStatus());
     result.service.reachable = updated.has_value();
-    if (result.serviceButtonText) {
-        if (const auto tap = serviceTapFor(*result.serviceButtonText))
-            result.service.running = tap->verb == "stop";
+    if (result.serviceState == ServiceState::Running ||
+        result.serviceState == ServiceState::Stopped) {
+        result.service.running = result.serviceState == ServiceState::Running;
     }
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
@@ -53,8 +52,8 @@ RefreshResult collectRefresh(AccessWatch* access) {
 
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     MainWindow& main = *targets.mainWindow;
-    if (result.serviceButtonText)
-        main.setServiceText(QString::fromStdString(*result.serviceButtonText));
+    if (result.serviceState)
+        main.setServiceState(*result.serviceState);
     if (targets.showReport)
         targets.showReport(QString::fromStdString(result.report));
     main.setAccessProblem(result.service.access);

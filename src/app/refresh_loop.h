@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/rendezvous_channel.h"
+#include "app/service_button.h"
 #include "core/service/context.h"
 #include "core/service/service_summary.h"
 
@@ -30,7 +31,7 @@ std::string localTimeStamp();
 
 // What one cycle learnt from the service, ready to be shown.
 struct RefreshResult {
-    std::optional<std::string> serviceButtonText;  // none: the button keeps its text
+    std::optional<ServiceState> serviceState;  // none: the button keeps its state
     std::string report;
     NetworkList networks;
     ServiceSnapshot service;  // the same networks, with the service's state and access

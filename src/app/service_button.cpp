@@ -1,5 +1,6 @@
 #include "app/service_button.h"
 
+#include <QCoreApplication>
 #include <vector>
 
 #include "core/log/logger.h"
@@ -8,10 +9,10 @@
 
 namespace vorna {
 
-std::optional<std::string> serviceButtonTextFor(const platform::CommandResult& query) {
+std::optional<ServiceState> serviceStateFor(const platform::CommandResult& query) {
     if (query.error) {
         LogError(*query.error);
-        return std::string(kServiceButtonUnknownText);
+        return ServiceState::Unknown;
     }
     const std::string state = getStateFromJSON(parseToJSON(query.output), "STATE");
     const std::vector<std::string> pieces = splitAtBlanks(state);
@@ -19,16 +20,30 @@ std::optional<std::string> serviceButtonTextFor(const platform::CommandResult& q
         return std::nullopt;
     LogInfo(pieces);
     if (pieces[2] == "STOPPED")
-        return "Service " + pieces[2] + " 点击启动";
+        return ServiceState::Stopped;
     if (pieces[2] == "RUNNING")
-        return "Service " + pieces[2] + " 点击停止";
+        return ServiceState::Running;
     return std::nullopt;
 }
 
-std::optional<ServiceTap> serviceTapFor(const std::string& buttonText) {
-    if (buttonText.find("STOPPED") != std::string::npos)
+QString serviceButtonText(ServiceState state) {
+    switch (state) {
+        case ServiceState::NotAsked:
+            break;
+        case ServiceState::Unknown:
+            return QCoreApplication::translate("ServiceButton", "Server 状态未知 ");
+        case ServiceState::Stopped:
+            return QCoreApplication::translate("ServiceButton", "Service STOPPED 点击启动");
+        case ServiceState::Running:
+            return QCoreApplication::translate("ServiceButton", "Service RUNNING 点击停止");
+    }
+    return QCoreApplication::translate("ServiceButton", " Server[未知] ");
+}
+
+std::optional<ServiceTap> serviceTapFor(ServiceState state) {
+    if (state == ServiceState::Stopped)
         return ServiceTap{"start", true};
-    if (buttonText.find("RUNNING") != std::string::npos)
+    if (state == ServiceState::Running)
         return ServiceTap{"stop", false};
     return std::nullopt;
 }

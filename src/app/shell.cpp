@@ -21,6 +21,13 @@
 
 namespace vorna {
 
+QString configLoadNotice(const ConfigLoadResult& config) {
+    QString text = QCoreApplication::translate("Shell", "Error加载失败:") + "\n\n";
+    for (const std::string& file : config.failedFiles)
+        text += "E:" + QString::fromStdString(file) + "\r\n";
+    return text + QCoreApplication::translate("Shell", "请确认One已正确安装!!!") + "\r\n";
+}
+
 Shell::Shell(QApplication& app, ShellOptions options) {
     if (options.startSampler)
         sampler_ = std::jthread([](std::stop_token stop) { startNetUtil(stop); });
@@ -76,7 +83,7 @@ bool Shell::loadConfig() {
     const ConfigLoadResult config = ztLoadCfg();
     if (config.error) {
         LogError(*config.error, config.message);
-        showPupWin(w_.get(), QString::fromStdString(config.message), Importance::Error);
+        showPupWin(w_.get(), configLoadNotice(config), Importance::Error);
     } else {
         struct2jsonStr(ztConfig, true);
         std::fflush(stdout);

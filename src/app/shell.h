@@ -15,11 +15,16 @@
 #include "app/refresh_loop.h"
 #include "app/tray_status.h"
 #include "core/service/access_watch.h"
+#include "core/service/config_loading.h"
 #include "core/settings/user_settings.h"
 
 namespace vorna {
 
 // What the program does at start-up; tests leave out what they drive themselves.
+// The notice of a failed start-up load in the user's language: the files that failed and the
+// hint. In Chinese it is the logged message itself.
+QString configLoadNotice(const ConfigLoadResult& config);
+
 struct ShellOptions {
     bool startSampler = true;
     bool loadConfig = true;  // ztLoadCfg, its notice or the console print of the settings

@@ -72,24 +72,27 @@ QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
     auto* menu = new QMenu("VORNA");
     QPointer<QWidget> w = mainWindow;
     QPointer<InfoWindow> infoWS = info;
-    QObject::connect(menu->addAction("显示"), &QAction::triggered, menu, [w] {
-        LogInfo("托盘.显示");
-        if (w)
-            bringUp(w);
-    });
-    QObject::connect(menu->addAction("托盘"), &QAction::triggered, menu, [w] {
-        LogInfo("托盘.隐藏");
-        if (w)
-            w->hide();
-    });
-    QObject::connect(menu->addAction("更多"), &QAction::triggered, menu, [infoWS] {
-        LogInfo("托盘.更多");
-        if (infoWS)
-            bringUp(infoWS);
-    });
+    QObject::connect(menu->addAction(QCoreApplication::translate("TrayMenu", "显示")),
+                     &QAction::triggered, menu, [w] {
+                         LogInfo("托盘.显示");
+                         if (w)
+                             bringUp(w);
+                     });
+    QObject::connect(menu->addAction(QCoreApplication::translate("TrayMenu", "托盘")),
+                     &QAction::triggered, menu, [w] {
+                         LogInfo("托盘.隐藏");
+                         if (w)
+                             w->hide();
+                     });
+    QObject::connect(menu->addAction(QCoreApplication::translate("TrayMenu", "更多")),
+                     &QAction::triggered, menu, [infoWS] {
+                         LogInfo("托盘.更多");
+                         if (infoWS)
+                             bringUp(infoWS);
+                     });
     // Qt adds no quit item of its own to a tray menu.
     menu->addSeparator();
-    QAction* quit = menu->addAction("Quit");
+    QAction* quit = menu->addAction(QCoreApplication::translate("TrayMenu", "Quit"));
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, menu, endEventLoop);
     return menu;

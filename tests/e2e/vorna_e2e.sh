@@ -100,6 +100,8 @@ SH
 
 export E2E_TMP=$tmp E2E_VORNA=$vorna E2E_ARTIFACTS=$artifacts
 export VORNA_SERVICE_HOME=$tmp/home XDG_DATA_HOME=$tmp/data PATH="$tmp/bin:$PATH"
+# The program in its Chinese texts, whatever the machine's language.
+export VORNA_LANG=zh
 unset APPDATA
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$tmp/session.sh" ||
   fail "session on the virtual display failed"

@@ -90,18 +90,22 @@ void printLine(const std::string& text) {
 
 ConfigLoadResult ztLoadCfg() {
     ConfigLoadResult result;
+    const auto failed = [&result](const std::string& file) {
+        result.message += "E:" + file + "\r\n";
+        result.failedFiles.push_back(file);
+    };
     result.message = "Error加载失败:\n\n";
     const fs::path home = platform::serviceHomeDir();
     if (!ztLoadJson(savedNetworksFileName))
-        result.message += std::string("E:") + savedNetworksFileName + "\r\n";
+        failed(savedNetworksFileName);
     if (!ztLoadClientID(home / "identity.public"))
-        result.message += "E:identity.public\r\n";
+        failed("identity.public");
     if (!ztLoadLocal(home / "local.conf"))
-        result.message += "E:local.conf\r\n";
+        failed("local.conf");
     if (!ztLoadPort(home / "zerotier-one.port"))
-        result.message += "E:zerotier-one.port\r\n";
+        failed("zerotier-one.port");
     if (auto token = ztLoadAuth(home / "authtoken.secret"); !token) {
-        result.message += "E:authtoken.secret\r\n";
+        failed("authtoken.secret");
         result.error = token.error();
     }
     result.message += "请确认One已正确安装!!!\r\n";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 
@@ -12,8 +13,9 @@ namespace vorna {
 inline constexpr const char* savedNetworksFileName = "saved_networks.json";
 
 struct ConfigLoadResult {
-    std::string message;         // names every file that failed, always ends with the hint
-    std::optional<Error> error;  // the token file's read error alone
+    std::string message;  // names every file that failed, always ends with the hint
+    std::vector<std::string> failedFiles;  // the same files, in the message's order
+    std::optional<Error> error;            // the token file's read error alone
 };
 
 ConfigLoadResult ztLoadCfg();

@@ -1,0 +1,249 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>InfoWindow</name>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>检查升级</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>已更新,3s后重启!!!</source>
+        <translation>Updated, restarting in 3 s!!!</translation>
+    </message>
+    <message>
+        <source>已是最新版.</source>
+        <translation>Already up to date.</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>网络ID</source>
+        <translation>Network ID</translation>
+    </message>
+    <message>
+        <source>加入网络</source>
+        <translation>Join network</translation>
+    </message>
+    <message>
+        <source>错误:确认网络id格式!!!</source>
+        <translation>Error: check the network ID!!!</translation>
+    </message>
+    <message>
+        <source>已提交网络:%1</source>
+        <translation>Joining:%1</translation>
+    </message>
+    <message>
+        <source>无法读取服务的访问令牌</source>
+        <translation>Cannot read the service&apos;s access token</translation>
+    </message>
+    <message>
+        <source>服务拒绝了访问令牌</source>
+        <translation>The service refused the access token</translation>
+    </message>
+    <message>
+        <source>获取访问权限</source>
+        <translation>Get access</translation>
+    </message>
+    <message>
+        <source>请在终端运行: %1</source>
+        <translation>Run in a terminal: %1</translation>
+    </message>
+    <message>
+        <source>已获取访问令牌</source>
+        <translation>Access token received</translation>
+    </message>
+    <message>
+        <source>授权已取消</source>
+        <translation>Authorisation cancelled</translation>
+    </message>
+    <message>
+        <source>未获得授权</source>
+        <translation>Not authorised</translation>
+    </message>
+    <message>
+        <source>获取访问令牌失败: %1</source>
+        <translation>Could not get the access token: %1</translation>
+    </message>
+    <message>
+        <source>复制网络ID</source>
+        <translation>Copy network ID</translation>
+    </message>
+    <message>
+        <source>复制 %1</source>
+        <translation>Copy %1</translation>
+    </message>
+    <message>
+        <source>已复制: %1</source>
+        <translation>Copied: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkControlWindow</name>
+    <message>
+        <source>离开</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Allow Managed Addresses</source>
+        <translation>Allow Managed Addresses</translation>
+    </message>
+    <message>
+        <source>Allow Assignment of Global IPs</source>
+        <translation>Allow Assignment of Global IPs</translation>
+    </message>
+    <message>
+        <source>Allow Default Router Override</source>
+        <translation>Allow Default Router Override</translation>
+    </message>
+    <message>
+        <source>Allow DNS Configuration</source>
+        <translation>Allow DNS Configuration</translation>
+    </message>
+    <message>
+        <source> 连接 </source>
+        <translation> Join </translation>
+    </message>
+    <message>
+        <source> 忘记 </source>
+        <translation> Forget </translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>网口</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceButton</name>
+    <message>
+        <source>Server 状态未知 </source>
+        <translation>Server state unknown </translation>
+    </message>
+    <message>
+        <source>Service STOPPED 点击启动</source>
+        <translation>Service STOPPED, click to start</translation>
+    </message>
+    <message>
+        <source>Service RUNNING 点击停止</source>
+        <translation>Service RUNNING, click to stop</translation>
+    </message>
+    <message>
+        <source> Server[未知] </source>
+        <translation> Server[unknown] </translation>
+    </message>
+</context>
+<context>
+    <name>Shell</name>
+    <message>
+        <source>Error加载失败:</source>
+        <translation>Error, cannot load:</translation>
+    </message>
+    <message>
+        <source>请确认One已正确安装!!!</source>
+        <translation>Is ZeroTier One installed?!</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>托盘</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>TrayStatus</name>
+    <message>
+        <source>ZeroTier One: 运行中</source>
+        <translation>ZeroTier One: running</translation>
+    </message>
+    <message>
+        <source>ZeroTier One: 已停止</source>
+        <translation>ZeroTier One: stopped</translation>
+    </message>
+    <message>
+        <source>ZeroTier One: 无法连接</source>
+        <translation>ZeroTier One: unreachable</translation>
+    </message>
+    <message>
+        <source>ZeroTier One 服务已启动</source>
+        <translation>ZeroTier One service started</translation>
+    </message>
+    <message>
+        <source>ZeroTier One 服务已停止</source>
+        <translation>ZeroTier One service stopped</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>正在获取配置</source>
+        <translation>Requesting configuration</translation>
+    </message>
+    <message>
+        <source>等待授权</source>
+        <translation>Waiting for authorisation</translation>
+    </message>
+    <message>
+        <source>网络不存在</source>
+        <translation>Network not found</translation>
+    </message>
+    <message>
+        <source>端口错误</source>
+        <translation>Port error</translation>
+    </message>
+    <message>
+        <source>客户端版本过旧</source>
+        <translation>Client too old</translation>
+    </message>
+    <message>
+        <source>需要登录认证</source>
+        <translation>Login required</translation>
+    </message>
+</context>
+</TS>
