@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTranslator>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/quit_on_signal.h"
