@@ -1,7 +1,9 @@
 // vorna: the desktop companion of the ZeroTier One service. It takes no arguments.
 #include "app/application.h"
+#include "app/start_layout.h"
 
 int main(int argc, char** argv) {
+    vorna::setProgramLayout(vorna::startLayout);
     vorna::processInit();
     static char fallbackName[] = "vorna";
     return vorna::runMain(argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName);

@@ -28,6 +28,13 @@ std::filesystem::path savedNetworksPath(std::string_view fileName);
 // on Linux, %APPDATA%\vorna on Windows.
 std::filesystem::path userConfigDir();
 
+// The user's folder for state that outlives a run, such as logs: $XDG_STATE_HOME when it is an
+// absolute path, otherwise ~/.local/state on Linux; %LOCALAPPDATA% on Windows.
+std::filesystem::path userStateDir();
+
+// Whether this process may create and delete files in the folder.
+bool mayWrite(const std::filesystem::path& folder);
+
 // The second place the service token may be copied to for a desktop user
 // (~/.zeroTierOneAuthToken on Linux); none on Windows.
 std::optional<std::filesystem::path> userTokenCopyPath();

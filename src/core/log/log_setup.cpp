@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/directories.h"
 #include "core/log/file_console_writer.h"
 #include "core/log/line_encoder.h"
 #include "core/log/logger.h"
@@ -11,8 +12,19 @@
 
 namespace vorna {
 
+namespace fs = std::filesystem;
+
 std::shared_ptr<LogWriter> getLogWriter() {
-    return std::make_shared<FileConsoleWriter>(std::make_shared<RollingFile>(), stdout, stderr);
+    const ProgramLayout& layout = programLayout();
+    RollingFileOptions options;
+    options.path = logFilePathFor(layout);
+    if (layout.files == FilesPlace::UserState) {
+        // The log names the user's networks: its folder in the user's state folder is theirs
+        // alone. A failure shows at the first line the rolling file cannot write.
+        (void)createDirectories(options.path.parent_path().parent_path(), fs::perms(0700));
+    }
+    return std::make_shared<FileConsoleWriter>(std::make_shared<RollingFile>(std::move(options)),
+                                               stdout, stderr);
 }
 
 LineEncoder getEncoder() {

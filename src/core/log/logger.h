@@ -18,6 +18,7 @@
 
 #include "core/log/line_encoder.h"
 #include "core/log/log_message.h"
+#include "core/log/program_layout.h"
 
 namespace vorna {
 
@@ -49,8 +50,8 @@ class SugarLogger {
 // dropped. Tests swap it through tests/support/log_capture.h.
 extern SugarLogger* sugarLogger;
 
-// The rolling log file "./logs/log.log" followed by standard output; write failures are
-// reported on standard error.
+// The rolling log file (logFilePathFor(programLayout())) followed by standard output; write
+// failures are reported on standard error.
 std::shared_ptr<LogWriter> getLogWriter();
 
 // The line format above.
@@ -59,9 +60,9 @@ LineEncoder getEncoder();
 // Builds the rolling-file + standard-output writer, makes sugarLogger and logs "InitLogger()".
 void InitLogger();
 
-// Deletes the log file left by the previous run, "./logs/log.log", so that it never becomes a
-// backup. A failed deletion is printed on the console as one line and start-up goes on.
-void removePreviousLogFile(const std::filesystem::path& path = "./logs/log.log",
+// Deletes the log file left by the previous run so that it never becomes a backup. A failed
+// deletion is printed on the console as one line and start-up goes on.
+void removePreviousLogFile(const std::filesystem::path& path = logFilePathFor(programLayout()),
                            std::FILE* console = stdout);
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/log/program_layout.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -71,7 +72,11 @@ void removePreviousBuildBackup(std::ostream& console) {
         console << "获取程序路径失败: " << executable.error().text << std::endl;
         return;
     }
-    removeFilesWithSuffix(".", executable->filename().string() + ".bk", console);
+    // An installed program's folder is usually not the user's: nothing to look for there.
+    const auto folder = buildBackupFolderFor(programLayout());
+    if (!folder)
+        return;
+    removeFilesWithSuffix(*folder, executable->filename().string() + ".bk", console);
 }
 
 }  // namespace vorna

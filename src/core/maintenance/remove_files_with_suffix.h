@@ -13,7 +13,8 @@ namespace vorna {
 void removeFilesWithSuffix(const std::filesystem::path& directory, std::string_view suffix,
                            std::ostream& console = std::cout);
 
-// The start-up call: removes "<executable file name>.bk" from the working directory.
+// The start-up call: removes "<executable file name>.bk" from the folder the program's layout
+// names (buildBackupFolderFor).
 void removePreviousBuildBackup(std::ostream& console = std::cout);
 
 }  // namespace vorna

@@ -8,6 +8,7 @@
 #include "core/build_settings.h"
 #include "core/http/http_client.h"
 #include "core/log/logger.h"
+#include "core/log/program_layout.h"
 #include "core/maintenance/download_addresses.h"
 #include "core/maintenance/download_file.h"
 #include "core/maintenance/update_signature.h"
@@ -147,6 +148,11 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
 }
 
 UpdateCheckResult checkUpdateApp(std::string_view startName) {
+    if (!programLayout().selfUpdate) {
+        // A package manager owns this executable: the check finds nothing to do.
+        LogInfo("checkUpdateApp: self-update is off in this build");
+        return {};
+    }
     return checkUpdateAppWith(UpdateCheckSetup{
         .executablePath = platform::executablePath,
         .replaceFile = platform::replaceFile,

@@ -35,7 +35,8 @@ struct UpdateCheckSetup {
 
 // The program's own check: the running executable, the update address for appVersion under
 // updateBaseURL(), the signing key fixed at build time, standard output. startName is the
-// first command-line argument.
+// first command-line argument. A build whose layout has self-update off never asks the server
+// and reports no update.
 UpdateCheckResult checkUpdateApp(std::string_view startName);
 
 // The same check with everything it depends on given.

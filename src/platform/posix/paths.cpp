@@ -1,4 +1,6 @@
 // Where the service's files and the saved-networks file live on Linux.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -41,6 +43,16 @@ std::filesystem::path userConfigDir() {
     // XDG base directories are absolute paths; a relative value is ignored.
     const bool usable = !configHome.empty() && configHome.front() == '/';
     return (usable ? std::filesystem::path(configHome) : homeDir() / ".config") / "vorna";
+}
+
+std::filesystem::path userStateDir() {
+    // The base directory specification ignores a relative value.
+    const std::filesystem::path stateHome(environment("XDG_STATE_HOME"));
+    return stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state";
+}
+
+bool mayWrite(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::optional<std::filesystem::path> userTokenCopyPath() {

@@ -1,4 +1,6 @@
 // Where the service's files and the saved-networks file live on Windows.
+#include <io.h>
+
 #include "platform/platform.h"
 #include "platform/win/text_conversion.h"
 
@@ -27,6 +29,17 @@ std::filesystem::path userConfigDir() {
     if (appData && !appData->empty())
         return std::filesystem::path(*appData) / L"vorna";
     return std::filesystem::path(L"vorna");
+}
+
+std::filesystem::path userStateDir() {
+    const auto localAppData = win::environmentVariable(L"LOCALAPPDATA");
+    if (localAppData && !localAppData->empty())
+        return std::filesystem::path(*localAppData);
+    return std::filesystem::path(L".");
+}
+
+bool mayWrite(const std::filesystem::path& folder) {
+    return ::_waccess(folder.c_str(), 2) == 0;  // 2: write permission
 }
 
 std::optional<std::filesystem::path> userTokenCopyPath() {

@@ -10,6 +10,7 @@
 #include "support/fake_download_server.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/scoped_layout.h"
 
 namespace vorna {
 namespace {
@@ -286,6 +287,22 @@ TEST(SelfUpdateAsBuilt, WithoutAKeyEveryUpdateIsRejected) {
     EXPECT_FALSE(fs::exists(self->string() + ".tmp"));
     EXPECT_FALSE(fs::exists(self->string() + ".bk"));
     EXPECT_EQ(test::readFile(*self), selfBefore);
+}
+
+// A build whose package manager updates it never asks the update server.
+TEST(SelfUpdateAsBuilt, SwitchedOffAsksNothingAndFindsNoUpdate) {
+    FakeDownloadServer server;
+    server.serve(updatePath, test::noisyBytes(4096, 12));
+    test::ScopedEnv env;
+    env.set("VORNA_UPDATE_BASE_URL", server.url(""));
+    test::ScopedProgramLayout layout({.files = FilesPlace::UserState, .selfUpdate = false});
+    test::LogCapture log;
+
+    const UpdateCheckResult result = checkUpdateApp("maintenance_tests");
+    EXPECT_FALSE(result.updated);
+    EXPECT_TRUE(result.path.empty());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(log.contains("self-update is off"));
 }
 
 }  // namespace
