@@ -45,7 +45,7 @@ depends=$(field Depends)
 for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libssl3 zlib1g; do
   grep -Eq "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sort | tr '\n' ' ')" = "./ ./control ./md5sums " ] ||
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./' | sort | tr '\n' ' ')" = "./control ./md5sums " ] ||
   fail "control members: $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | tr '\n' ' ')"
 
 # The exact file list.
@@ -64,7 +64,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$tmp/files"
 diff -u "$tmp/expected-files" "$tmp/files" >&2 || fail "file list differs (- expected, + packaged)"
 dpkg-deb -c "$deb" | awk '{print $2}' | sort -u | grep -vqx root/root && fail "files not owned by root"
 
-lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 ||
   fail "lintian: $(cat "$tmp/lintian")"
 
 mkdir "$tmp/root"
