@@ -93,7 +93,7 @@ log=$tmp/user/.local/state/vorna/logs/log.log
   cd "$tmp/user"
   env -u XDG_STATE_HOME -u APPDATA HOME="$tmp/user" XDG_DATA_HOME="$tmp/data" \
     XDG_RUNTIME_DIR="$tmp/runtime" VORNA_SERVICE_HOME="$tmp/service" PATH="$tmp/bin:$PATH" \
-    QT_QPA_PLATFORM=offscreen exec "$tmp/root/usr/bin/vorna"
+    QT_QPA_PLATFORM=offscreen "$tmp/root/usr/bin/vorna"
 ) >"$tmp/vorna.out" 2>&1 &
 vorna_pid=$!
 for _ in $(seq 600); do
