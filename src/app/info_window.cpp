@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/notices.h"
 #include "app/report_view.h"
@@ -45,7 +46,7 @@ InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
     const std::string startName =
         arguments.isEmpty() ? std::string() : arguments.front().toStdString();
     return {
-        [] { chkPlanet(); },
+        [] { return chkPlanet(); },
         [startName] { return checkUpdateApp(startName); },
         [](const std::string& path, int seconds) { appRestart(path, seconds); },
     };
@@ -108,8 +109,8 @@ void InfoWindow::checkUpdate() {
     ++runningChecks_;
     tasks_.run(
         [this, maintenance = maintenance_] {
-            if (maintenance.chkPlanet)
-                maintenance.chkPlanet();
+            const bool planetRefused =
+                maintenance.chkPlanet && maintenance.chkPlanet() == PlanetCheckEnd::Refused;
             const UpdateCheckResult result =
                 maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
             if (result.updated) {
@@ -119,18 +120,25 @@ void InfoWindow::checkUpdate() {
                 if (maintenance.appRestart)
                     maintenance.appRestart(result.path, kRestartDelaySeconds);
             }
-            return result.updated;
+            return std::pair{result.updated, planetRefused};
         },
         this,
-        [this](bool updated) {
+        [this](std::pair<bool, bool> end) {
+            const auto [updated, planetRefused] = end;
             if (!updated)
-                checkFinishedWithoutUpdate();
+                checkFinishedWithoutUpdate(planetRefused);
         });
 }
 
-void InfoWindow::checkFinishedWithoutUpdate() {
-    showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
-                  Importance::Standard, kNoticeSeconds);
+void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused) {
+    if (planetRefused) {
+        // One notice with both lines: two at the same place would cover each other.
+        showPupWinIfo(this, "planet未更新: 已取消授权.\n已是最新版.", Importance::Error,
+                      kNoticeSeconds);
+    } else {
+        showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
+                      Importance::Standard, kNoticeSeconds);
+    }
     // With a second check still running the bar stays until that one ends too.
     if (--runningChecks_ == 0)
         progress_->hide();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/tasks.h"
+#include "core/maintenance/planet.h"
 #include "core/maintenance/self_update.h"
 
 class QProgressBar;
@@ -23,7 +24,7 @@ class InfoWindow : public QWidget {
   public:
     // What the check-update worker runs, in this order. Tests give fakes.
     struct Maintenance {
-        std::function<void()> chkPlanet;
+        std::function<PlanetCheckEnd()> chkPlanet;
         std::function<UpdateCheckResult()> checkUpdateApp;
         // Ends the process on success; returns only when the restart failed.
         std::function<void(const std::string& path, int seconds)> appRestart;
@@ -51,7 +52,8 @@ class InfoWindow : public QWidget {
     void setVisible(bool visible) override;
 
   private:
-    void checkFinishedWithoutUpdate();
+    // planetRefused: the user refused to let a new planet file in; the notice says so.
+    void checkFinishedWithoutUpdate(bool planetRefused);
 
     Maintenance maintenance_;
     QPushButton* checkUpdateButton_ = nullptr;

@@ -62,7 +62,10 @@ struct MaintenanceRecord {
 
 InfoWindow::Maintenance fakeMaintenance(MaintenanceRecord& record, UpdateCheckResult result) {
     return {
-        [&record] { record.note("chkPlanet"); },
+        [&record] {
+            record.note("chkPlanet");
+            return PlanetCheckEnd::Done;
+        },
         [&record, result] {
             record.note("checkUpdateApp");
             return result;
@@ -200,6 +203,19 @@ TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
 }
 
+TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
+    MaintenanceRecord record;
+    InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false});
+    maintenance.chkPlanet = [] { return PlanetCheckEnd::Refused; };
+    InfoWindow info(std::move(maintenance));
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
+    EXPECT_EQ(record.snapshot(), std::vector<std::string>{"checkUpdateApp"});
+    EXPECT_EQ(noticeTexts(&info), QStringList{"planet未更新: 已取消授权.\n已是最新版."});
+}
+
 TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     MaintenanceRecord record;
     InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true}));
@@ -246,7 +262,10 @@ TEST(InfoWindow, SecondTapRunsASecondCheckAndTheBarStaysUntilBothEnd) {
     Gate gate;
     std::atomic<int> checks{0};
     InfoWindow info(InfoWindow::Maintenance{
-        [&gate] { gate.passThrough(); },
+        [&gate] {
+            gate.passThrough();
+            return PlanetCheckEnd::Done;
+        },
         [&checks] {
             ++checks;
             return UpdateCheckResult{};

@@ -1,6 +1,5 @@
 #include "core/maintenance/planet.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "core/directories.h"
@@ -9,7 +8,6 @@
 #include "core/maintenance/download_addresses.h"
 #include "core/maintenance/download_file.h"
 #include "core/maintenance/file_md5.h"
-#include "platform/platform.h"
 
 namespace vorna {
 
@@ -27,32 +25,15 @@ fs::path downloadTarget() {
     return platform::serviceHomeDir() / "tmp";
 }
 
-// The rename alone replaces the installed file, atomically: the service never finds the
-// planet file missing, and a failed rename leaves the old file as it was.
-void putDownloadInPlace() {
-    if (auto moved = platform::replaceFile(downloadTarget(), installedPlanet()); !moved) {
-        LogError("更新planet失败", moved.error());
-    }
+// Where the copy waits for the administrator's install: a folder of this user's alone, so no
+// one else can swap the verified file before it is installed.
+fs::path privateDownloadTarget() {
+    return platform::userStateDir() / "vorna" / "planet.download";
 }
 
-void restart(const ServiceRestart& restartService) {
-    const CommandResult result = restartService();
-    if (result.error)
-        LogError("重启失败", *result.error);
-}
-
-}  // namespace
-
-Outcome dlPlanet(std::string_view url) {
-    const fs::path home = platform::serviceHomeDir();
-    // A missing home directory (and its parents) is made with 0755.
-    if (const std::error_code created = createDirectories(home, fs::perms(0755)); created) {
-        const Error error("mkdir " + home.string() + ": " + created.message());
-        LogError(error);
-        return std::unexpected(error);
-    }
-
-    DownloadFile target(downloadTarget());
+// Fetches url into path: the whole, non-empty body of an answer with status 200.
+Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
+    DownloadFile target(path);
     const auto answer = downloadInto(
         url, target, [](const http::ResponseHead& head) { return head.status == 200; },
         planetSizeLimit);
@@ -75,34 +56,98 @@ Outcome dlPlanet(std::string_view url) {
     return {};
 }
 
-void chkPlanet(const ServiceRestart& restartService) {
-    const std::string url = planetURL();
-    const auto oldDigest = getFileMD5(installedPlanet());
-    if (!oldDigest) {
-        // No readable installed copy: the download goes in without a comparison.
-        if (auto downloaded = dlPlanet(url); !downloaded) {
-            LogError("下载planet失败", downloaded.error());
-            return;
-        }
-        putDownloadInPlace();
-        restart(restartService);
-        return;
+// The rename alone replaces the installed file, atomically: the service never finds the
+// planet file missing, and a failed rename leaves the old file as it was.
+void putDownloadInPlace() {
+    if (auto moved = platform::replaceFile(downloadTarget(), installedPlanet()); !moved) {
+        LogError("更新planet失败", moved.error());
     }
+}
 
-    if (auto downloaded = dlPlanet(url); !downloaded) {
-        LogError("下载planet失败", downloaded.error());
-        return;
-    }
-    const auto newDigest = getFileMD5(downloadTarget());
-    if (!newDigest || *newDigest == *oldDigest) {
+void restart(const ServiceRestart& restartService) {
+    const CommandResult result = restartService();
+    if (result.error)
+        LogError("重启失败", *result.error);
+}
+
+// Whether the download differs from the installed copy's digest; an equal download is deleted.
+bool differsFrom(const std::string& installedDigest, const fs::path& download) {
+    const auto newDigest = getFileMD5(download);
+    if (!newDigest || *newDigest == installedDigest) {
         std::error_code ignored;
-        fs::remove(downloadTarget(), ignored);
+        fs::remove(download, ignored);
         LogInfo("planet为最新->不需要更新");
-        return;
+        return false;
     }
-    LogInfo("old md5:", *oldDigest, " new md5:", *newDigest);
+    LogInfo("old md5:", installedDigest, " new md5:", *newDigest);
+    return true;
+}
+
+Outcome downloadPrivately(std::string_view url, const fs::path& download) {
+    if (const std::error_code made = createDirectories(download.parent_path(), fs::perms(0700));
+        made) {
+        const Error error("mkdir " + download.parent_path().string() + ": " + made.message());
+        LogError(error);
+        return std::unexpected(error);
+    }
+    return downloadPlanetInto(url, download);
+}
+
+// The service's home is root's: the verified copy goes in through the administrator, once.
+PlanetCheckEnd installThroughAdministrator(const fs::path& download,
+                                           const PlanetCheckSetup& setup) {
+    const platform::AdminInstallResult installed =
+        setup.installAsAdministrator(download, installedPlanet());
+    std::error_code ignored;
+    fs::remove(download, ignored);
+    if (installed.refused) {
+        LogInfo("更新planet已取消: 未获得管理员权限");
+        return PlanetCheckEnd::Refused;
+    }
+    if (installed.error)
+        LogError("更新planet失败", *installed.error);
+    restart(setup.restartService);
+    return PlanetCheckEnd::Done;
+}
+
+}  // namespace
+
+Outcome dlPlanet(std::string_view url) {
+    const fs::path home = platform::serviceHomeDir();
+    // A missing home directory (and its parents) is made with 0755.
+    if (const std::error_code created = createDirectories(home, fs::perms(0755)); created) {
+        const Error error("mkdir " + home.string() + ": " + created.message());
+        LogError(error);
+        return std::unexpected(error);
+    }
+    return downloadPlanetInto(url, downloadTarget());
+}
+
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService) {
+    return chkPlanetWith(PlanetCheckSetup{.restartService = restartService});
+}
+
+PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
+    const std::string url = planetURL();
+    const fs::path home = platform::serviceHomeDir();
+    // No readable installed copy: the download goes in without a comparison.
+    const auto oldDigest = getFileMD5(installedPlanet());
+    std::error_code failure;
+    const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
+    const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
+
+    if (auto downloaded = administrators ? downloadPrivately(url, download) : dlPlanet(url);
+        !downloaded) {
+        LogError("下载planet失败", downloaded.error());
+        return PlanetCheckEnd::Done;
+    }
+    if (oldDigest && !differsFrom(*oldDigest, download))
+        return PlanetCheckEnd::Done;
+    if (administrators)
+        return installThroughAdministrator(download, setup);
     putDownloadInPlace();
-    restart(restartService);
+    restart(setup.restartService);
+    return PlanetCheckEnd::Done;
 }
 
 }  // namespace vorna

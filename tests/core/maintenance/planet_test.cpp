@@ -279,5 +279,105 @@ TEST(PlanetDownload, HomeDirectoryThatCannotBeCreatedFailsTheDownload) {
               std::vector<std::string>{"ERROR\t" + downloaded.error().text});
 }
 
+// A service home that belongs to root: the copy waits in the user's state folder and goes in
+// through pkexec, here a stand-in on PATH that records its arguments and then runs them (or
+// exits as pkexec does when the user refuses).
+class PlanetThroughAdministrator : public PlanetCheck {
+  protected:
+    fs::path bin = dir / "bin";
+    fs::path pkexecArguments = dir / "pkexec-arguments";
+    fs::path privateDownload = dir / "state" / "vorna" / "planet.download";
+
+    void SetUp() override {
+        PlanetCheck::SetUp();
+        env.set("XDG_STATE_HOME", (dir / "state").string());
+        env.set("PATH", bin.string() + ":" + std::getenv("PATH"));
+        pkexecExits("exec \"$@\"");
+    }
+
+    void pkexecExits(const std::string& ending) {
+        test::writeFile(bin / "pkexec", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                            pkexecArguments.string() + "'\n" + ending + "\n");
+        fs::permissions(bin / "pkexec", fs::perms(0755));
+    }
+
+    PlanetCheckEnd checkAsUser() {
+        return chkPlanetWith(PlanetCheckSetup{
+            .restartService =
+                [this] {
+                    ++restarts;
+                    return CommandResult{"", restartError};
+                },
+            .mayWrite = [](const fs::path&) { return false; },
+        });
+    }
+};
+
+TEST_F(PlanetThroughAdministrator, DifferentCopyIsInstalledByTheFixedCommand) {
+    installPlanet(installedContent);
+    fs::permissions(planet, fs::perms(0600));
+    server.serve("/planet", publishedContent);
+
+    EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
+    const std::string arguments = test::readFile(pkexecArguments);
+    const std::string install = arguments.substr(0, arguments.find('\n'));
+    EXPECT_TRUE(fs::path(install).is_absolute()) << install;
+    EXPECT_EQ(fs::path(install).filename(), "install");
+    EXPECT_EQ(arguments,
+              install + "\n-m\n0644\n" + privateDownload.string() + "\n" + planet.string() + "\n");
+    EXPECT_EQ(test::readFile(planet), publishedContent);
+    EXPECT_EQ(fs::status(planet).permissions(), fs::perms(0644));
+    EXPECT_FALSE(fs::exists(privateDownload));
+    EXPECT_FALSE(fs::exists(tmp));  // nothing written into the service's home as the user
+    EXPECT_EQ(fs::status(privateDownload.parent_path()).permissions(), fs::perms(0700));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PlanetThroughAdministrator, RefusalChangesNothing) {
+    for (const char* code : {"126", "127"}) {
+        SCOPED_TRACE(code);
+        fs::remove(pkexecArguments);
+        installPlanet(installedContent);
+        const auto installedTime = fs::last_write_time(planet);
+        server.serve("/planet", publishedContent);
+        pkexecExits(std::string("exit ") + code);
+        test::LogCapture log;
+
+        EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Refused);
+        EXPECT_TRUE(fs::exists(pkexecArguments));
+        EXPECT_EQ(test::readFile(planet), installedContent);
+        EXPECT_EQ(fs::last_write_time(planet), installedTime);
+        EXPECT_FALSE(fs::exists(privateDownload));
+        EXPECT_EQ(restarts, 0);
+        EXPECT_EQ(log.levelsAndMessages().back(), "INFO\t更新planet已取消: 未获得管理员权限");
+    }
+}
+
+TEST_F(PlanetThroughAdministrator, EqualCopyAsksForNothing) {
+    installPlanet(installedContent);
+    server.serve("/planet", installedContent);
+
+    EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
+    EXPECT_FALSE(fs::exists(pkexecArguments));
+    EXPECT_FALSE(fs::exists(privateDownload));
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(PlanetThroughAdministrator, FailedInstallIsLoggedAndTheServiceStillRestarted) {
+    installPlanet(installedContent);
+    server.serve("/planet", publishedContent);
+    pkexecExits("exit 1");
+    test::LogCapture log;
+
+    EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
+    EXPECT_TRUE(log.levelsAndMessages().front().starts_with("INFO\tFile downloaded"));
+    const auto lines = log.levelsAndMessages();
+    EXPECT_TRUE(lines.back().starts_with("ERROR\t更新planet失败pkexec install -m 0644 ") &&
+                lines.back().ends_with(": exit status 1"))
+        << lines.back();
+    EXPECT_EQ(test::readFile(planet), installedContent);
+    EXPECT_EQ(restarts, 1);
+}
+
 }  // namespace
 }  // namespace vorna

@@ -1,0 +1,22 @@
+#pragma once
+// Installing a file where only the administrator may write (part of the operating-system seam,
+// platform.h, kept apart because few callers need it).
+#include <filesystem>
+#include <optional>
+
+#include "core/error.h"
+
+namespace vorna::platform {
+
+// Copies source onto target, mode 0644, with the administrator's rights: on Linux the fixed
+// command "pkexec install -m 0644 <source> <target>", both programs found on PATH and given by
+// full path, no shell. refused: the user dismissed the password dialog or is not allowed;
+// nothing was changed. Not offered on Windows, where the program runs with the rights it needs.
+struct AdminInstallResult {
+    bool refused = false;
+    std::optional<Error> error;
+};
+AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
+                                          const std::filesystem::path& target);
+
+}  // namespace vorna::platform
