@@ -8,13 +8,6 @@
 
 namespace vorna::platform {
 
-namespace {
-// pkexec's own exit codes: the dialog was dismissed (126), or the user is not authorised or
-// failed to authenticate (127). The command never ran.
-constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorised = 127;
-}  // namespace
-
 AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
                                           const std::filesystem::path& target) {
     AdminInstallResult result;
@@ -23,16 +16,11 @@ AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
         result.error = pkexec.error();
         return result;
     }
-    const auto install = posix::findOnPath("install");
-    if (!install) {
-        result.error = install.error();
-        return result;
-    }
-    const std::vector<std::string> command{*install, "-m", "0644", source.string(),
-                                           target.string()};
+    const std::vector<std::string> command{posix::systemProgram("install"), "-m", "0644",
+                                           source.string(), target.string()};
     const posix::ChildRun run = posix::runChild(*pkexec, command);
     if (!run.failure && run.signal == 0 &&
-        (run.exitCode == kPkexecDismissed || run.exitCode == kPkexecNotAuthorised)) {
+        (run.exitCode == posix::pkexecDismissed || run.exitCode == posix::pkexecNotAuthorised)) {
         result.refused = true;
         return result;
     }

@@ -14,21 +14,6 @@ namespace {
 
 using Ending = AdminTokenRead::Ending;
 
-// pkexec's own exit codes: the dialog was dismissed; the rights were not given (or pkexec
-// failed on its way).
-constexpr int kDismissed = 126;
-constexpr int kNotAuthorised = 127;
-
-// The printing program, by a fixed full path: the caller's PATH must not choose what runs
-// with the administrator's rights.
-std::string catProgram() {
-    for (const char* path : {"/usr/bin/cat", "/bin/cat"}) {
-        if (::access(path, X_OK) == 0)
-            return path;
-    }
-    return "/usr/bin/cat";
-}
-
 // The last line that says something: the reason pkexec or cat gave.
 std::string lastLine(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -60,9 +45,9 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
         return ended(Ending::Unavailable, pkexec.error().text);
 
     const std::string tokenFile = (serviceHome / "authtoken.secret").string();
-    const std::string commandLine = "pkexec " + catProgram() + " " + tokenFile;
-    posix::BoundedRun run =
-        posix::runChildBounded(*pkexec, {catProgram(), tokenFile}, adminReadLimit);
+    const std::string cat = posix::systemProgram("cat");
+    const std::string commandLine = "pkexec " + cat + " " + tokenFile;
+    posix::BoundedRun run = posix::runChildBounded(*pkexec, {cat, tokenFile}, adminReadLimit);
     if (run.failure)
         return ended(Ending::Failed, run.failure->text);
     if (run.outputTooLarge) {
@@ -84,9 +69,9 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
             read.token = std::move(run.output);
             return read;
         }
-        case kDismissed:
+        case posix::pkexecDismissed:
             return ended(Ending::Cancelled, withReason(commandLine + ": dismissed"));
-        case kNotAuthorised:
+        case posix::pkexecNotAuthorised:
             return ended(Ending::NotAuthorised, withReason(commandLine + ": not authorised"));
         default:
             return ended(Ending::Failed,

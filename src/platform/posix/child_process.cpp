@@ -125,6 +125,15 @@ Result<std::string> findOnPath(std::string_view name) {
     return fail("\"" + std::string(name) + "\": executable file not found in PATH");
 }
 
+std::string systemProgram(std::string_view name) {
+    for (const char* folder : {"/usr/bin/", "/bin/"}) {
+        std::string path = folder + std::string(name);
+        if (::access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return "/usr/bin/" + std::string(name);
+}
+
 // Waits for the child and records in run (a ChildRun or a BoundedRun) how it ended.
 template <class Run>
 void waitForChild(pid_t pid, const std::string& program, Run& run) {

@@ -14,6 +14,15 @@ namespace vorna::platform::posix {
 // skipped, so the working directory is never searched). A name with "/" is refused.
 Result<std::string> findOnPath(std::string_view name);
 
+// A system program that runs with the administrator's rights, by a fixed full path (/usr/bin,
+// else /bin): the caller's PATH must not choose what runs as root.
+std::string systemProgram(std::string_view name);
+
+// pkexec's own exit codes: the dialog was dismissed (126); the rights were not given, or pkexec
+// failed on its way (127). The command it was asked to run never ran.
+inline constexpr int pkexecDismissed = 126;
+inline constexpr int pkexecNotAuthorised = 127;
+
 // How a child ended.
 struct ChildRun {
     std::string output;            // standard output and error, in the order written
