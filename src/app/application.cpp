@@ -4,12 +4,15 @@
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/quit_on_signal.h"
 #include "app/refresh_loop.h"
 #include "app/shell.h"
+#include "app/single_instance.h"
 #include "app/theme.h"
+#include "app/tray_menu.h"
 #include "app/ui_language.h"
 #include "core/app_version.h"
 #include "core/log/logger.h"
@@ -57,7 +60,29 @@ std::unique_ptr<QTranslator> installUiLanguage(QApplication& app) {
 
 }  // namespace
 
-int runMain(char* argv0) {
+int startProgram(char* argv0) {
+    std::optional<SingleInstance> instance;
+    if (auto names = instanceNamesForThisSession(); names) {
+        instance.emplace(*names);
+        if (instance->claim() == SingleInstance::Start::HandedOver) {
+            // The running copy's log file stays as it is: no start-up housekeeping, one line.
+            SugarLogger once(getLogWriter(), getEncoder());
+            sugarLogger = &once;
+            LogInfo("already running for this user and display: its main window was shown");
+            once.flush();
+            sugarLogger = nullptr;
+            return 0;
+        }
+    }
+    processInit();
+    if (!instance)
+        LogError("no private runtime folder: starts are not limited to one copy");
+    else if (instance->takeover())
+        LogError(*instance->takeover());
+    return runMain(argv0, instance ? &*instance : nullptr);
+}
+
+int runMain(char* argv0, SingleInstance* instance) {
     std::printf("%s: current version: %s\n", localTimeStamp().c_str(), appVersion);
     std::fflush(stdout);
     LogInfo("main()");
@@ -78,6 +103,11 @@ int runMain(char* argv0) {
         // The threads and windows end with the shell, before the application object.
         Shell shell(app);
         shell.mainWindow().show();
+        if (instance != nullptr) {
+            if (const Outcome served = instance->serve([&shell] { bringUp(&shell.mainWindow()); });
+                !served)
+                LogError(served.error());
+        }
         app.exec();
         shell.stopRefresh();
 

@@ -4,13 +4,20 @@
 
 namespace vorna {
 
+class SingleInstance;
+
+// The program: when a copy already runs for this user and display, shows its main window and
+// returns 0 with one log line; otherwise processInit and runMain.
+int startProgram(char* argv0);
+
 // Before anything else: the previous run's log file and build backup go, the logger starts,
 // and Qt is told to follow the display's scale without a user factor.
 void processInit();
 
 // Builds the windows, starts the threads, runs the event loop until the user quits (tray, or
 // SIGINT/SIGTERM) and returns the process's exit code. argv0 is the program's start name.
-int runMain(char* argv0);
+// With instance (may be null): later starts are answered by showing the main window.
+int runMain(char* argv0, SingleInstance* instance = nullptr);
 
 // Logs "unInit()" and flushes the log.
 void unInit();

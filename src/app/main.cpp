@@ -4,7 +4,6 @@
 
 int main(int argc, char** argv) {
     vorna::setProgramLayout(vorna::startLayout);
-    vorna::processInit();
     static char fallbackName[] = "vorna";
-    return vorna::runMain(argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName);
+    return vorna::startProgram(argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName);
 }

@@ -17,6 +17,7 @@
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
+#include "core/settings/autostart_entry.h"
 #include "core/traffic/net_io_stats.h"
 
 namespace vorna {
@@ -101,7 +102,8 @@ void Shell::readSettings() {
     settings_ = *read;
 }
 
-// The tray icon with its menu, the notifications item kept in the settings file.
+// The tray icon with its menu: the notifications item kept in the settings file, the login item
+// where the session has an autostart folder.
 void Shell::installTray(QApplication& app) {
     QSystemTrayIcon* tray = makeTray_(app, w_.get(), infoWS_.get());
     if (tray == nullptr)
@@ -113,6 +115,10 @@ void Shell::installTray(QApplication& app) {
         if (const Outcome written = writeUserSettings(userSettingsPath(), settings_); !written)
             LogError(written.error());
     });
+    if (const std::filesystem::path entry = userAutostartFile(); !entry.empty()) {
+        addAutostartItem(tray->contextMenu(), entry,
+                         QCoreApplication::applicationFilePath().toStdString());
+    }
 }
 
 // The list buttons open the control window; its leave and forget change the lists.

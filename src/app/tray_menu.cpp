@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -14,15 +15,16 @@
 #include "app/theme.h"
 #include "app/tray_status.h"
 #include "core/log/logger.h"
+#include "core/settings/autostart_entry.h"
 
 namespace vorna {
-namespace {
-
 void bringUp(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
 }
+
+namespace {
 
 // Quitting ends the event loop directly. QCoreApplication::quit() would first ask every window
 // to close, and the main window refuses that by hiding instead, which cancels the quit.
@@ -66,6 +68,18 @@ class MainWindowCloseFilter : public QObject {
     bool quitting_ = false;
 };
 
+// Check items go after the window items and before the separator that sets "Quit" apart.
+void insertBeforeSeparator(QMenu* menu, QAction* item) {
+    QAction* before = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            before = action;
+            break;
+        }
+    }
+    menu->insertAction(before, item);
+}
+
 }  // namespace
 
 QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
@@ -106,14 +120,29 @@ QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> ch
         LogInfo(std::string("托盘.通知 ") + (checked ? "on" : "off"));
         changed(checked);
     });
-    QAction* before = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator()) {
-            before = action;
-            break;
-        }
-    }
-    menu->insertAction(before, item);
+    insertBeforeSeparator(menu, item);
+    return item;
+}
+
+QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
+                          const std::filesystem::path& executable) {
+    auto* item = new QAction("开机启动", menu);
+    item->setCheckable(true);
+    // The desktop's own settings may switch the entry off or remove it while the program runs.
+    const auto showFileState = [item, entryFile] {
+        const QSignalBlocker quiet(item);
+        item->setChecked(autostartEnabled(entryFile));
+    };
+    showFileState();
+    QObject::connect(menu, &QMenu::aboutToShow, item, showFileState);
+    QObject::connect(item, &QAction::toggled, menu,
+                     [entryFile, executable, showFileState](bool checked) {
+                         LogInfo(std::string("托盘.开机启动 ") + (checked ? "on" : "off"));
+                         if (const Outcome set = setAutostart(entryFile, checked, executable); !set)
+                             LogError(set.error());
+                         showFileState();
+                     });
+    insertBeforeSeparator(menu, item);
     return item;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The tray icon and its menu, the only place from which the user quits the program, and the
 // close handling of the main window.
+#include <filesystem>
 #include <functional>
 
 class QAction;
@@ -13,6 +14,9 @@ namespace vorna {
 
 class InfoWindow;
 
+// Shows the window, raises it and gives it the focus: what "显示" does for the main window.
+void bringUp(QWidget* window);
+
 // The menu "VORNA": "显示" shows mainWindow, "托盘" hides it, "更多" shows info, a separator,
 // and "Quit", which ends the event loop. The caller owns the menu.
 QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info);
@@ -20,6 +24,13 @@ QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info);
 // Adds the check item "通知" to a menu made by makeTrayMenu, before its separator (the other
 // items keep their order), checked when on; each toggle by the user is passed to changed.
 QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> changed);
+
+// Adds the check item "开机启动" to a menu made by makeTrayMenu, before its separator: checked
+// when the login entry file exists and is in effect (looked at again each time the menu
+// opens); a toggle writes the entry starting executable, or removes it. A failure is logged
+// and the check mark keeps showing the file's state.
+QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
+                          const std::filesystem::path& executable);
 
 // Sets the application's icon and, when the desktop has a system tray, shows the tray icon
 // with the menu above (either mouse button opens it). A close request of mainWindow then

@@ -28,6 +28,10 @@ std::filesystem::path savedNetworksPath(std::string_view fileName);
 // on Linux, %APPDATA%\vorna on Windows.
 std::filesystem::path userConfigDir();
 
+// The folder whose desktop entries the session starts at login: $XDG_CONFIG_HOME/autostart
+// (default ~/.config/autostart) on Linux; none on Windows.
+std::optional<std::filesystem::path> userAutostartDir();
+
 // The user's folder for state that outlives a run, such as logs: $XDG_STATE_HOME when it is an
 // absolute path, otherwise ~/.local/state on Linux; %LOCALAPPDATA% on Windows.
 std::filesystem::path userStateDir();

@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "app/info_window.h"
+#include "core/settings/autostart_entry.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
@@ -80,6 +82,54 @@ TEST_F(TrayMenuTest, TheNotificationsItemGoesBeforeTheSeparatorAndReportsEachTog
     added->trigger();
     added->trigger();
     EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
+TEST_F(TrayMenuTest, TheLoginItemWritesAndRemovesTheEntryAndShowsTheFilesState) {
+    test::TempDir config;
+    const std::filesystem::path entry = config / "autostart" / "org.vorna.Vorna.desktop";
+    addNotificationsItem(menu_.get(), true, [](bool) {});
+    QAction* login = addAutostartItem(menu_.get(), entry, "/opt/vorna/bin/vorna");
+    QStringList texts;
+    for (QAction* action : menu_->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"显示", "托盘", "更多", "通知", "开机启动", "-", "Quit"}));
+    ASSERT_TRUE(login->isCheckable());
+    EXPECT_FALSE(login->isChecked());
+
+    test::LogCapture log;
+    login->trigger();
+    EXPECT_TRUE(login->isChecked());
+    const std::string text = test::readFile(entry);
+    EXPECT_NE(text.find("\nExec=\"/opt/vorna/bin/vorna\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(autostartEnabled(entry));
+    login->trigger();
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_TRUE(log.contains("托盘.开机启动 on"));
+    EXPECT_TRUE(log.contains("托盘.开机启动 off"));
+
+    // Changed outside the program: the mark follows the file when the menu opens.
+    test::writeFile(entry, "[Desktop Entry]\nExec=vorna\n");
+    emit menu_->aboutToShow();
+    EXPECT_TRUE(login->isChecked());
+    test::writeFile(entry, "[Desktop Entry]\nExec=vorna\nHidden=true\n");
+    emit menu_->aboutToShow();
+    EXPECT_FALSE(login->isChecked());
+}
+
+TEST_F(TrayMenuTest, ALoginEntryThatCannotBeWrittenLeavesTheItemUnchecked) {
+    test::TempDir config;
+    // A file where the folder should be: nothing can be created under it.
+    test::writeFile(config / "autostart", "not a folder");
+    const std::filesystem::path entry = config / "autostart" / "org.vorna.Vorna.desktop";
+    QAction* login = addAutostartItem(menu_.get(), entry, "/usr/bin/vorna");
+    test::LogCapture log;
+    login->trigger();
+    EXPECT_FALSE(login->isChecked());
+    bool reported = false;
+    for (const std::string& line : log.levelsAndMessages())
+        reported = reported || (line.starts_with("ERROR\t") && line.find("autostart") != line.npos);
+    EXPECT_TRUE(reported) << log.text();
 }
 
 TEST_F(TrayMenuTest, ItemsShowAndHideTheWindowsAndLog) {

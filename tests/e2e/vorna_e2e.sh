@@ -2,7 +2,8 @@
 # vorna_e2e.sh VORNA ZT_SIM ARTIFACT_DIR
 #
 # Starts the simulated service and VORNA on a virtual 1920x1080 display, waits for the start-up
-# lines and refresh cycles in VORNA's log, checks where the main window sits, joins a network
+# lines and refresh cycles in VORNA's log, starts it a second time (which hands over to the
+# running copy and ends), checks where the main window sits, joins a network
 # through the window with real key and mouse events, opens the control window and checks its
 # place, keeps a screenshot, then ends VORNA with SIGTERM and checks that it shut down in order
 # with exit code 0.
@@ -29,6 +30,9 @@ fail() {
 }
 
 mkdir -p "$tmp/work" "$tmp/bin" "$tmp/data/ZeroTier"
+# A runtime folder of this test's own: the one-copy lock of another test or of the user's own
+# VORNA is not this one's.
+mkdir -m 700 "$tmp/runtime"
 "$sim" --home "$tmp/home" --networks 2 --names "研发测试网络,lab" >"$tmp/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do grep -q listening "$tmp/sim.log" && break; sleep 0.1; done
@@ -61,6 +65,16 @@ waitFor() {  # waitFor TEXT COUNT SECONDS
 }
 status=0
 waitFor "update = " 2 30 || { echo "no two refresh cycles" >&2; status=1; }
+
+# Started again in the same session: the running copy shows its window, the new one ends at
+# once with exit code 0 (timeout only keeps a wrong second copy from running on).
+second=0
+timeout 120 "$E2E_VORNA" >"$E2E_TMP/second.out" 2>&1 || second=$?
+[ $second -eq 0 ] || { echo "the second start ended with $second" >&2; status=1; }
+waitFor "another start: main window shown" 1 15 ||
+  { echo "the running copy was not asked to show its window" >&2; status=1; }
+[ "$(grep -c "already running for this user and display" "$log")" -eq 1 ] ||
+  { echo "the second start did not log its one line" >&2; status=1; }
 
 # The main window's content area starts at (1920 - 280, 1080 - 640).
 geometry=$(xwininfo -name "VORNA v0.2.2" 2>/dev/null |
@@ -102,6 +116,7 @@ export E2E_TMP=$tmp E2E_VORNA=$vorna E2E_ARTIFACTS=$artifacts
 export VORNA_SERVICE_HOME=$tmp/home XDG_DATA_HOME=$tmp/data PATH="$tmp/bin:$PATH"
 # The program in its Chinese texts, whatever the machine's language.
 export VORNA_LANG=zh
+export XDG_RUNTIME_DIR=$tmp/runtime
 unset APPDATA
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$tmp/session.sh" ||
   fail "session on the virtual display failed"
@@ -118,8 +133,11 @@ expectInOrder() {
 }
 expectInOrder "InitLogger()" "init()" "QT_SCALE_FACTOR=1" "main()" \
   "saveId->nName[        cafe]" "ztCtrl_Update()" "[: 4 RUNNING]" "update = " \
-  "Refresh(textBox) " "false" "update = " "networkWS.showConnect()" "main().end" "unInit()"
+  "Refresh(textBox) " "false" "update = " "another start: main window shown" \
+  "networkWS.showConnect()" "main().end" "unInit()"
 [ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ] || fail "unInit() is not the last line"
+# The second start neither started up nor cleared the running copy's log.
+[ "$(grep -c "InitLogger()" "$log")" -eq 1 ] || fail "more than one start-up in the log"
 grep -q "current version: v0.2.2" "$tmp/vorna.out" || fail "no banner on the console"
 # The join reached the service: the network is a member now.
 members=$(python3 -c 'import sys, urllib.request

@@ -38,11 +38,21 @@ std::filesystem::path savedNetworksPath(std::string_view fileName) {
     return base / "ZeroTier" / fileName;
 }
 
-std::filesystem::path userConfigDir() {
-    const std::string configHome = environment("XDG_CONFIG_HOME");
+namespace {
+std::filesystem::path configHome() {
+    const std::string value = environment("XDG_CONFIG_HOME");
     // XDG base directories are absolute paths; a relative value is ignored.
-    const bool usable = !configHome.empty() && configHome.front() == '/';
-    return (usable ? std::filesystem::path(configHome) : homeDir() / ".config") / "vorna";
+    const bool usable = !value.empty() && value.front() == '/';
+    return usable ? std::filesystem::path(value) : homeDir() / ".config";
+}
+}  // namespace
+
+std::filesystem::path userConfigDir() {
+    return configHome() / "vorna";
+}
+
+std::optional<std::filesystem::path> userAutostartDir() {
+    return configHome() / "autostart";
 }
 
 std::filesystem::path userStateDir() {

@@ -31,6 +31,10 @@ std::filesystem::path userConfigDir() {
     return std::filesystem::path(L"vorna");
 }
 
+std::optional<std::filesystem::path> userAutostartDir() {
+    return std::nullopt;
+}
+
 std::filesystem::path userStateDir() {
     const auto localAppData = win::environmentVariable(L"LOCALAPPDATA");
     if (localAppData && !localAppData->empty())
