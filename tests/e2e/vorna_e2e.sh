@@ -133,8 +133,9 @@ expectInOrder() {
 }
 expectInOrder "InitLogger()" "init()" "QT_SCALE_FACTOR=1" "main()" \
   "saveId->nName[        cafe]" "ztCtrl_Update()" "[: 4 RUNNING]" "update = " \
-  "Refresh(textBox) " "false" "update = " "another start: main window shown" \
-  "networkWS.showConnect()" "main().end" "unInit()"
+  "Refresh(textBox) " "update = " "another start: main window shown" \
+  "already running for this user and display" "false" "update = " "networkWS.showConnect()" \
+  "main().end" "unInit()"
 [ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ] || fail "unInit() is not the last line"
 # The second start neither started up nor cleared the running copy's log.
 [ "$(grep -c "InitLogger()" "$log")" -eq 1 ] || fail "more than one start-up in the log"

@@ -107,7 +107,10 @@ Outcome RollingFile::openNew() {
             return fail("can't rename log file: " + ec.message());
     }
     errno = 0;
-    auto file = std::make_unique<std::ofstream>(options_.path, std::ios::binary | std::ios::trunc);
+    // The name is free now. Append mode even for a new file: every line goes to the file's end,
+    // so a line another process adds (a second start of the program logs one) is never
+    // overwritten by this one's next line.
+    auto file = std::make_unique<std::ofstream>(options_.path, std::ios::binary | std::ios::app);
     if (!*file) {
         return fail("can't open new logfile: open " + options_.path.string() + ": " +
                     errnoText(errno, "cannot create the file"));

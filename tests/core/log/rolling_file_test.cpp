@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +92,26 @@ TEST_F(RollingFileTest, FirstLineCreatesTheDirectoryAndTheFile) {
     EXPECT_EQ(readFile(logFile()), "one\ntwo\n");
     EXPECT_EQ(permissionsOf(logFile()), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_THAT(namesIn(logFile().parent_path()), testing::ElementsAre("log.log"));
+}
+
+TEST_F(RollingFileTest, ALineAnotherProcessAddsIsNotOverwritten) {
+    // A file this object made itself, and one it found: in both, its next line goes after the
+    // other writer's (a second start of the program adds one line to the running one's log).
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "found" : "made");
+        fs::remove_all(logFile().parent_path());
+        if (existed)
+            writeFile(logFile(), "old\n");
+        RollingFile file(options(1000));
+        ASSERT_TRUE(file.write("one\n").has_value());
+        {
+            std::ofstream other(logFile(), std::ios::binary | std::ios::app);
+            other << "other\n";
+        }
+        ASSERT_TRUE(file.write("two\n").has_value());
+        file.waitForHousekeeping();
+        EXPECT_EQ(readFile(logFile()), std::string(existed ? "old\n" : "") + "one\nother\ntwo\n");
+    }
 }
 
 TEST_F(RollingFileTest, MissingDirectoriesAreMadeWith0755LessTheUmask) {
