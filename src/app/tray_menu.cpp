@@ -126,7 +126,7 @@ QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> ch
 
 QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
                           const std::filesystem::path& executable) {
-    auto* item = new QAction("开机启动", menu);
+    auto* item = new QAction(QCoreApplication::translate("TrayMenu", "开机启动"), menu);
     item->setCheckable(true);
     // The desktop's own settings may switch the entry off or remove it while the program runs.
     const auto showFileState = [item, entryFile] {

@@ -172,10 +172,12 @@ TEST_F(EnglishWindows, TrayMenuShowsItsEnglishEntries) {
     InfoWindow info(InfoWindow::Maintenance{});
     std::unique_ptr<QMenu> menu(makeTrayMenu(&window, &info));
     addNotificationsItem(menu.get(), true, [](bool) {});
+    TempDir temp;
+    addAutostartItem(menu.get(), temp.path() / "autostart" / "vorna.desktop", "/usr/bin/vorna");
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? QString("-") : action->text());
-    EXPECT_EQ(entries.join('|'), "Show|Hide|More|Notifications|-|Quit");
+    EXPECT_EQ(entries.join('|'), "Show|Hide|More|Notifications|Start at login|-|Quit");
 }
 
 // The windows keep their sizes in English, and no English text needs more room than its

@@ -190,6 +190,10 @@
         <source>Quit</source>
         <translation>Quit</translation>
     </message>
+    <message>
+        <source>开机启动</source>
+        <translation>Start at login</translation>
+    </message>
 </context>
 <context>
     <name>TrayStatus</name>
