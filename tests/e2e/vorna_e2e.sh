@@ -26,6 +26,11 @@ fail() {
     echo "--- log" >&2
     tail -40 "$tmp/work/logs/log.log" >&2
   fi
+  # VORNA's console: a sanitizer's report lands here.
+  if [ -s "$tmp/vorna.out" ]; then
+    echo "--- console" >&2
+    tail -80 "$tmp/vorna.out" >&2
+  fi
   exit 1
 }
 
@@ -146,4 +151,11 @@ print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
   "http://127.0.0.1:$(cat "$tmp/home/zerotier-one.port")/network?auth=$(cat "$tmp/home/authtoken.secret")")
 grep -q '"id":"0123456789abcdef"' <<<"$members" ||
   fail "the joined network is not a member of the simulated service"
+# The simulator ends cleanly on SIGTERM too (under a sanitizer, a report makes its exit code
+# non-zero).
+kill -TERM "$sim_pid"
+sim_code=0
+wait "$sim_pid" || sim_code=$?
+sim_pid=
+[ $sim_code -eq 0 ] || fail "zt-sim ended with $sim_code: $(tail -60 "$tmp/sim.log")"
 echo "PASS: start-up, refresh cycles, join, window place, SIGTERM shutdown; screenshot $artifacts/vorna-e2e-screen.png"
