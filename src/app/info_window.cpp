@@ -133,8 +133,10 @@ void InfoWindow::checkUpdate() {
 void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused) {
     if (planetRefused) {
         // One notice with both lines: two at the same place would cover each other.
-        showPupWinIfo(this, "planet未更新: 已取消授权.\n已是最新版.", Importance::Error,
-                      kNoticeSeconds);
+        showPupWinIfo(
+            this,
+            QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.\n已是最新版."),
+            Importance::Error, kNoticeSeconds);
     } else {
         showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
                       Importance::Standard, kNoticeSeconds);

@@ -217,6 +217,13 @@ TEST_F(EnglishWindows, EnglishFitsTheWindowsChineseSizes) {
                                             {}})}) {
         expectNoticeFits(w_.get(), notice);
     }
+    InfoWindow info(InfoWindow::Maintenance{});
+    info.show();
+    for (const QString& notice :
+         {QCoreApplication::translate("InfoWindow", "已是最新版."),
+          QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.\n已是最新版.")}) {
+        expectNoticeFits(&info, notice);
+    }
 
     openConnected();
     EXPECT_EQ(ctrl_->size(), chineseConnected);

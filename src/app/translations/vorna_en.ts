@@ -27,6 +27,12 @@
         <source>已复制</source>
         <translation>Copied</translation>
     </message>
+    <message>
+        <source>planet未更新: 已取消授权.
+已是最新版.</source>
+        <translation>Planet not updated: authorisation cancelled.
+Already up to date.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
