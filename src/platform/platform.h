@@ -75,6 +75,11 @@ std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
 // start, and writes content into it (flushed to the disk before it returns).
 Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content);
 
+// Makes the file, which must not exist yet, and writes content into it. Fails with
+// "create <path>: <why>" when it cannot be made (it exists already, say), and with
+// "write <path>: <why>" when the content does not all reach it; the file is then removed.
+Outcome writeNewFile(const std::filesystem::path& path, std::string_view content);
+
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {
     std::string output;

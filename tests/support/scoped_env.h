@@ -2,7 +2,7 @@
 // Process-wide settings changed for the life of an object and put back afterwards: environment
 // variables, the working directory and the file-creation mask. Use from the test's main thread
 // before starting work that reads them.
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,15 +14,22 @@
 
 namespace vorna::test {
 
+// The system's own calls behind these classes (system_calls_posix.cpp or _win.cpp). The
+// environment is changed both for the C library's getenv and for the system's own lookups.
+void setEnvironmentVariable(const std::string& name, const std::string& value);
+void unsetEnvironmentVariable(const std::string& name);
+// Sets the file-creation mask and returns the previous one.
+mode_t exchangeUmask(mode_t mask);
+
 class ScopedEnv {
   public:
     ScopedEnv() = default;
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+                setEnvironmentVariable(it->first, *it->second);
             } else {
-                ::unsetenv(it->first.c_str());
+                unsetEnvironmentVariable(it->first);
             }
         }
     }
@@ -31,12 +38,12 @@ class ScopedEnv {
 
     ScopedEnv& set(const std::string& name, const std::string& value) {
         remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        setEnvironmentVariable(name, value);
         return *this;
     }
     ScopedEnv& unset(const std::string& name) {
         remember(name);
-        ::unsetenv(name.c_str());
+        unsetEnvironmentVariable(name);
         return *this;
     }
 
@@ -68,8 +75,8 @@ class ScopedWorkingDirectory {
 // The mask that takes permission bits away from every file and directory the process creates.
 class ScopedUmask {
   public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
+    explicit ScopedUmask(mode_t mask) : old_(exchangeUmask(mask)) {}
+    ~ScopedUmask() { exchangeUmask(old_); }
     ScopedUmask(const ScopedUmask&) = delete;
     ScopedUmask& operator=(const ScopedUmask&) = delete;
 

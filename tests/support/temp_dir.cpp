@@ -1,9 +1,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdint>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -12,12 +13,25 @@ namespace vorna::test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vorna-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp " << pattern << " failed";
-        return;
+    // A random name that nobody holds yet, made by this process alone, readable by its owner
+    // alone.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    for (int attempt = 0; !ec && attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "vorna-test-%016llx",
+                      static_cast<unsigned long long>(random()));
+        if (fs::create_directory(base / name, ec)) {
+            fs::permissions(base / name, fs::perms::owner_all, ec);
+            path_ = fs::canonical(base / name, ec);
+            if (ec)
+                break;
+            return;
+        }
     }
-    path_ = fs::canonical(pattern);
+    ADD_FAILURE() << "cannot make a temporary directory in " << base << ": " << ec.message();
 }
 
 TempDir::~TempDir() {

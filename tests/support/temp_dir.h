@@ -29,6 +29,10 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Makes a named pipe (FIFO) at path; false where it cannot be made, as on Windows, whose named
+// pipes live outside the file system.
+bool makeNamedPipe(const std::filesystem::path& path);
+
 // Everything written so far to a stream opened with std::tmpfile(), from its start.
 std::string readStream(std::FILE* stream);
 

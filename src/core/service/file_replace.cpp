@@ -1,9 +1,7 @@
 #include "core/service/file_replace.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -43,28 +41,15 @@ fs::path temporaryPathBeside(const fs::path& target) {
 namespace {
 
 // Writes content into a new file at temporary, with no more permission bits than mode.
-Outcome writeNewFile(const fs::path& temporary, std::string_view content, fs::perms mode) {
+Outcome writeTemporaryFile(const fs::path& temporary, std::string_view content, fs::perms mode) {
     const auto discard = [&temporary](std::string text) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
         return fail(std::move(text));
     };
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::out | std::ios::noreplace);
-        if (!out) {
-            const int code = errno;
-            return fail("create " + temporary.string() + ": " + errnoText(code, "cannot open"),
-                        errnoKind(code));
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        out.close();
-        if (out.fail()) {
-            const int code = errno;
-            return discard("write " + temporary.string() + ": " + errnoText(code, "write failed"));
-        }
-    }
+    // Made here and nowhere else: a file of that name that appeared meanwhile is never written.
+    if (auto written = platform::writeNewFile(temporary, content); !written)
+        return written;
     std::error_code error;
     const fs::perms given = fs::status(temporary, error).permissions();
     if (!error)
@@ -112,7 +97,7 @@ Result<bool> createFileWithContent(const fs::path& target, std::string_view cont
                         errnoKind(made.value()));
     }
     const fs::path temporary = temporaryPathBeside(target);
-    if (auto written = writeNewFile(temporary, content, fs::perms(0644)); !written)
+    if (auto written = writeTemporaryFile(temporary, content, fs::perms(0644)); !written)
         return std::unexpected(written.error());
 
     // A hard link puts the finished file under its name only if nothing is there: an instance
@@ -167,7 +152,7 @@ Outcome replaceFileContent(const fs::path& target, std::string_view content,
         fs::remove(temporary, ignored);
         return fail(std::move(text));
     };
-    if (auto written = writeNewFile(temporary, content, fs::perms::all); !written)
+    if (auto written = writeTemporaryFile(temporary, content, fs::perms::all); !written)
         return written;
     fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);
     if (error)

@@ -6,6 +6,25 @@
 
 namespace vorna::platform {
 
+namespace {
+// The folder that holds the given one, read off its text: the library's lexically_normal()
+// and root_path() do not know the "\\server\share" root of a network share, where a
+// redirected AppData lives, and shorten it to "\server". None for a root or a name of "."
+// or "..".
+std::optional<std::wstring> parentFolder(std::wstring text) {
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    while (!text.empty() && isSeparator(text.back()))
+        text.pop_back();
+    const size_t cut = text.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut == 0 || isSeparator(text[cut - 1]))
+        return std::nullopt;
+    const std::wstring last = text.substr(cut + 1);
+    if (last.empty() || last == L"." || last == L".." || last.back() == L':')
+        return std::nullopt;
+    return text.substr(0, cut + 1);  // with its separator: "C:\\" stays the drive's root
+}
+}  // namespace
+
 std::filesystem::path serviceHomeDir() {
     const auto overridden = win::environmentVariable(L"VORNA_SERVICE_HOME");
     if (overridden && !overridden->empty())
@@ -18,6 +37,9 @@ std::filesystem::path savedNetworksPath(std::string_view fileName) {
     const auto appData = win::environmentVariable(L"APPDATA");
     if (appData && !appData->empty()) {
         // "..\Local\ZeroTier\" beside the roaming folder: AppData\Roaming becomes AppData\Local.
+        if (const auto parent = parentFolder(*appData))
+            return (std::filesystem::path(*parent) / L"Local" / L"ZeroTier" / name)
+                .make_preferred();
         return (std::filesystem::path(*appData) / L".." / L"Local" / L"ZeroTier" / name)
             .lexically_normal();
     }

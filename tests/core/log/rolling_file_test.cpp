@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string gunzip(const fs::path& path) {
-    gzFile in = gzopen(path.c_str(), "rb");
+    gzFile in = gzopen(path.string().c_str(), "rb");
     if (in == nullptr)
         return "<cannot open " + path.string() + ">";
     std::string text;

@@ -5,9 +5,9 @@
 #include <set>
 #include <sstream>
 
-#include "maintenance_test_support.h"
 #include "platform/platform.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {

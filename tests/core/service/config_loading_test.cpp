@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -214,11 +213,11 @@ TEST_F(ConfigLoadingTest, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutWaiti
     writeAllServiceFiles();
     // A pipe nobody writes to would block a plain read forever; a link to /dev/zero never ends.
     fs::create_directories(savedFile().parent_path());
-    ASSERT_EQ(::mkfifo(savedFile().c_str(), 0644), 0);
+    ASSERT_TRUE(test::makeNamedPipe(savedFile()));
     fs::remove(home() / "authtoken.secret");
     fs::create_symlink("/dev/zero", home() / "authtoken.secret");
     fs::remove(home() / "identity.public");
-    ASSERT_EQ(::mkfifo((home() / "identity.public").c_str(), 0644), 0);
+    ASSERT_TRUE(test::makeNamedPipe(home() / "identity.public"));
     writeFile(home() / "zerotier-one.port", std::string(64 * 1024 + 1, '9'));
 
     ConfigLoadResult result;

@@ -1,7 +1,6 @@
 #include "core/service/saved_networks.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -139,20 +138,26 @@ TEST_F(SavedNetworks, AFileThatCannotBeUsedIsLeftAsItWas) {
 }
 
 TEST_F(SavedNetworks, TheFirstUpdateCreatesTheFileAndItsFolder) {
-    const mode_t previousMask = ::umask(022);
     fs::remove_all(path_.parent_path());
     ASSERT_TRUE(ztUpdateJson(fileName, joinedId, "Add"));
     EXPECT_EQ(readFile(path_),
               std::string("{\"") + joinedId + "\":" + entryText(joinedNetwork()) + "}");
-    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms(0644));
-    EXPECT_EQ(fs::status(path_.parent_path()).permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(directoryListing(), std::vector<std::string>{fileName});
 
     // A forget before anything was saved leaves an empty list behind.
     fs::remove(path_);
     ASSERT_TRUE(ztUpdateJson(fileName, joinedId, "Delete"));
     EXPECT_EQ(readFile(path_), "{}");
-    ::umask(previousMask);
+}
+
+TEST_F(SavedNetworks, TheFirstUpdateGivesTheUsualModesAndMakesNothingThroughALink) {
+    {
+        const test::ScopedUmask mask(022);
+        fs::remove_all(path_.parent_path());
+        ASSERT_TRUE(ztUpdateJson(fileName, joinedId, "Add"));
+        EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all, fs::perms(0644));
+        EXPECT_EQ(fs::status(path_.parent_path()).permissions() & fs::perms::all, fs::perms(0755));
+    }
 
     // A link to nowhere is not a missing file: nothing is made through it.
     fs::remove(path_);

@@ -2,7 +2,6 @@
 #include "core/settings/user_settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -36,13 +35,18 @@ TEST(UserSettings, AMissingFileGivesTheDefaultsAndAWriteMakesItsFolder) {
     read = readUserSettings(file);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->notifications);
-    struct stat info {};
-    ::stat(file.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     ASSERT_TRUE(writeUserSettings(file, UserSettings{.notifications = true}));
     EXPECT_TRUE(readUserSettings(file)->notifications);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "vorna"), fs::directory_iterator()), 1);
+}
+
+TEST(UserSettings, TheWrittenFileIsTheUsersAlone) {
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    ASSERT_TRUE(writeUserSettings(file, UserSettings{.notifications = false}));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(UserSettings, KeepMembersOfOtherVersions) {
