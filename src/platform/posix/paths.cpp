@@ -56,7 +56,7 @@ std::optional<std::filesystem::path> userAutostartDir() {
 }
 
 std::filesystem::path userStateDir() {
-    // The base directory specification ignores a relative value.
+    // XDG folders are absolute: a relative value counts as unset.
     const std::filesystem::path stateHome(environment("XDG_STATE_HOME"));
     return stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state";
 }

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StateHomeCase{"Set", "/var/tmp/state", "/var/tmp/state/vorna/logs/log.log"},
                     StateHomeCase{"Unset", nullptr, "/home/ada/.local/state/vorna/logs/log.log"},
                     StateHomeCase{"Empty", "", "/home/ada/.local/state/vorna/logs/log.log"},
-                    // The base directory specification ignores relative paths.
+                    // A relative XDG folder counts as unset.
                     StateHomeCase{"Relative", "state",
                                   "/home/ada/.local/state/vorna/logs/log.log"}),
     [](const auto& info) { return std::string(info.param.name); });
