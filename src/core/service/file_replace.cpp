@@ -38,6 +38,18 @@ fs::path temporaryPathBeside(const fs::path& target) {
     return temporary;
 }
 
+Outcome replacePrivateFile(const fs::path& target, std::string_view content) {
+    const fs::path temporary = temporaryPathBeside(target);
+    if (auto written = platform::writeNewPrivateFile(temporary, content); !written)
+        return written;
+    if (auto replaced = platform::replaceFile(temporary, target); !replaced) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return replaced;
+    }
+    return {};
+}
+
 namespace {
 
 // Writes content into a new file at temporary, with no more permission bits than mode.

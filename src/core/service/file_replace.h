@@ -15,6 +15,11 @@ namespace vorna {
 // pick, for the temporary file of a replacement.
 std::filesystem::path temporaryPathBeside(const std::filesystem::path& target);
 
+// Puts content at target, readable by the user alone, replacing whatever file is there: a
+// new private file beside it, renamed over it. The folder must exist. On failure the
+// temporary file is removed and target is as it was.
+Outcome replacePrivateFile(const std::filesystem::path& target, std::string_view content);
+
 // The last step, which puts the finished temporary file in the target's place.
 using ReplaceStep =
     std::function<Outcome(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -32,15 +32,7 @@ std::optional<std::string> plausibleToken(std::string_view printed) {
 }
 
 Outcome writeTokenCopy(const fs::path& path, std::string_view token) {
-    const fs::path temporary = temporaryPathBeside(path);
-    if (auto written = platform::writeNewPrivateFile(temporary, token); !written)
-        return written;
-    if (auto replaced = platform::replaceFile(temporary, path); !replaced) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return replaced;
-    }
-    return {};
+    return replacePrivateFile(path, token);
 }
 
 Outcome installTokenCopy(std::string_view printed) {

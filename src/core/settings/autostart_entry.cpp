@@ -132,14 +132,7 @@ Outcome setAutostart(const fs::path& file, bool on, const fs::path& executable) 
         return std::unexpected(text.error());
     if (const std::error_code made = createDirectories(file.parent_path(), fs::perms(0700)); made)
         return fail("create " + file.parent_path().string() + ": " + made.message());
-    const fs::path temporary = temporaryPathBeside(file);
-    if (auto written = platform::writeNewPrivateFile(temporary, *text); !written)
-        return written;
-    if (auto replaced = platform::replaceFile(temporary, file); !replaced) {
-        fs::remove(temporary, ec);
-        return replaced;
-    }
-    return {};
+    return replacePrivateFile(file, *text);
 }
 
 }  // namespace vorna

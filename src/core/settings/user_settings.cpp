@@ -56,14 +56,7 @@ Outcome writeUserSettings(const fs::path& file, const UserSettings& settings) {
     fs::create_directories(file.parent_path(), ec);
     if (ec)
         return fail("create " + file.parent_path().string() + ": " + ec.message());
-    const fs::path temporary = temporaryPathBeside(file);
-    if (auto written = platform::writeNewPrivateFile(temporary, object.dump(2) + "\n"); !written)
-        return written;
-    if (auto replaced = platform::replaceFile(temporary, file); !replaced) {
-        fs::remove(temporary, ec);
-        return replaced;
-    }
-    return {};
+    return replacePrivateFile(file, object.dump(2) + "\n");
 }
 
 }  // namespace vorna
