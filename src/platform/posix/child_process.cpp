@@ -96,6 +96,22 @@ void closeQuietly(int& fd) {
     fd = -1;
 }
 
+// The argument vector posix_spawn takes, pointing into program and args. An argument with a
+// NUL byte is refused: the child would see it cut short there.
+Result<std::vector<char*>> argumentVector(const std::string& program,
+                                          const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) {
+        if (arg.find('\0') != std::string::npos)
+            return std::unexpected(Error("an argument of " + program + " holds a NUL byte"));
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 }  // namespace
 
 Result<std::string> findOnPath(std::string_view name) {
@@ -153,17 +169,11 @@ void waitForChild(pid_t pid, const std::string& program, Run& run) {
 
 ChildRun runChild(const std::string& program, const std::vector<std::string>& args) {
     ChildRun run;
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) {
-        if (arg.find('\0') != std::string::npos) {
-            run.failure = Error("an argument of " + program + " holds a NUL byte");
-            return run;
-        }
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    auto argv = argumentVector(program, args);
+    if (!argv) {
+        run.failure = argv.error();
+        return run;
     }
-    argv.push_back(nullptr);
 
     // Close-on-exec, so a child started by another thread at the same moment never holds
     // our write end open (our read would then wait for that child too).
@@ -179,7 +189,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     int rc = setup.prepare(writeEnd, writeEnd);
     pid_t pid = -1;
     if (rc == 0) {
-        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(),
+        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv->data(),
                            environ);
     }
     closeQuietly(writeEnd);
@@ -207,17 +217,11 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
 BoundedRun runChildBounded(const std::string& program, const std::vector<std::string>& args,
                            size_t limit) {
     BoundedRun run;
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) {
-        if (arg.find('\0') != std::string::npos) {
-            run.failure = Error("an argument of " + program + " holds a NUL byte");
-            return run;
-        }
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    auto argv = argumentVector(program, args);
+    if (!argv) {
+        run.failure = argv.error();
+        return run;
     }
-    argv.push_back(nullptr);
 
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -231,7 +235,7 @@ BoundedRun runChildBounded(const std::string& program, const std::vector<std::st
     int rc = setup.prepare(outPipe[1], errPipe[1]);
     pid_t pid = -1;
     if (rc == 0) {
-        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(),
+        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv->data(),
                            environ);
     }
     closeQuietly(outPipe[1]);
