@@ -142,33 +142,41 @@ const auto& fieldKeys() {
     return keys;
 }
 
-// The member of key: a later duplicate starts again from the default, as the strict decoder
-// sees only the last of them.
+// Reads field I of the record: a later duplicate starts again from the default, as the strict
+// decoder sees only the last of them.
+template <JsonRecordType R, size_t I>
+bool readField(od::value value, R& out) {
+    auto& member = out.*(std::get<I>(JsonRecord<R>::fields).member);
+    member = std::remove_reference_t<decltype(member)>{};
+    return read(value, member);
+}
+
+// One reader per field, in field order, so a key found at index i is read by one call.
+template <JsonRecordType R>
+const auto& fieldReaders() {
+    static constexpr auto readers = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<bool (*)(od::value, R&), sizeof...(I)>{&readField<R, I>...};
+    }
+    (std::make_index_sequence<std::tuple_size_v<decltype(JsonRecord<R>::fields)>>{});
+    return readers;
+}
+
+// The member of key, if the record has one.
 template <JsonRecordType R>
 bool readMember(std::string_view key, od::value value, R& out, bool& known) {
     const auto& keys = fieldKeys<R>();
+    // The length and the first letter tell most keys apart before the bytes are compared.
+    const auto same = [&key](std::string_view candidate) {
+        return candidate.size() == key.size() && !key.empty() && candidate[0] == key[0] &&
+               std::memcmp(candidate.data(), key.data(), key.size()) == 0;
+    };
     size_t which = 0;
-    while (which < keys.size() && keys[which] != key)
+    while (which < keys.size() && !same(keys[which]))
         ++which;
     if (which == keys.size())
         return true;
     known = true;
-    bool ok = true;
-    size_t index = 0;
-    std::apply(
-        [&](const auto&... field) {
-            (
-                [&] {
-                    if (index++ != which)
-                        return;
-                    auto& member = out.*(field.member);
-                    member = std::remove_reference_t<decltype(member)>{};
-                    ok = read(value, member);
-                }(),
-                ...);
-        },
-        JsonRecord<R>::fields);
-    return ok;
+    return fieldReaders<R>()[which](value, out);
 }
 
 template <JsonRecordType R>
@@ -198,12 +206,26 @@ bool read(od::value value, R& out) {
     return !value.get_object().get(object) && readFields(object, out);
 }
 
+// How many elements the last list of this kind held: the service answers alike from one
+// second to the next, so the next list is made that large at once instead of grown.
+template <class T>
+size_t& lastListSize() {
+    thread_local size_t size = 0;
+    return size;
+}
+
 // The document's own value is read through the document: simdjson keeps the value calls for
 // values inside it.
 template <class T>
 bool readRoot(od::document& document, std::vector<T>& out) {
     od::array array;
-    return !document.get_array().get(array) && readElements(array, out);
+    if (document.get_array().get(array))
+        return false;
+    out.reserve(lastListSize<T>());
+    if (!readElements(array, out))
+        return false;
+    lastListSize<T>() = out.size();
+    return true;
 }
 
 template <JsonRecordType R>

@@ -1,7 +1,7 @@
 // The peer section: one line per peer with latency and the age of the last exchange on its
 // first path.
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 
 #include "core/report/reports.h"
 #include "core/report/utf8_text.h"
@@ -15,35 +15,54 @@ int64_t ageMillis(int64_t now, int64_t then) {
     return static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(then));
 }
 
-std::string ageColumn(int64_t age) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%8" PRId64 "\t", age);
-    return text;
+// printf's "%8lld\t": the age right-aligned in eight columns, then a tab.
+void appendAgeColumn(std::string& out, int64_t age) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), age);
+    const auto length = static_cast<size_t>(written.ptr - digits);
+    if (length < 8)
+        out.append(8 - length, ' ');
+    out.append(digits, length);
+    out += '\t';
+}
+
+void appendNumber(std::string& out, int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, static_cast<size_t>(written.ptr - digits));
 }
 
 void appendPeer(std::string& out, const SZtPeer& peer, int64_t now) {
-    out += peer.Address + "  " + peer.Version + "\t";
-    out += padEndToCodePoints(peer.Role, 7) + "\t";
-    out += std::to_string(peer.Latency) + "\t";
+    out += peer.Address;
+    out += "  ";
+    out += peer.Version;
+    out += '\t';
+    appendPaddedEnd(out, peer.Role, 7);
+    out += '\t';
+    appendNumber(out, peer.Latency);
+    out += '\t';
     if (peer.Paths.empty()) {
         out += "RELAY  \r\n";
         return;
     }
     const SZtPath& path = peer.Paths.front();
     out += "DIRECT ";
-    out += ageColumn(ageMillis(now, path.LastSend));
-    out += ageColumn(ageMillis(now, path.LastReceive));
-    out += padStartToCodePoints(path.Address, 21) + "\r\n";
+    appendAgeColumn(out, ageMillis(now, path.LastSend));
+    appendAgeColumn(out, ageMillis(now, path.LastReceive));
+    appendPaddedStart(out, path.Address, 21);
+    out += "\r\n";
 }
 }  // namespace
 
-std::string peerReport(const ReportSnapshot& snapshot) {
+void appendPeerReport(std::string& out, const ReportSnapshot& snapshot) {
     const int64_t nowMillis =
         std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.now.time_since_epoch())
             .count();
     const PeerList& peers = snapshot.peers;
 
-    std::string out = "-------- 节点连接信息 --------\r\n";
+    // About eighty bytes a line: one allocation for the whole section in most cases.
+    out.reserve(out.size() + 256 + (peers ? peers->size() * 96 : 0));
+    out += "-------- 节点连接信息 --------\r\n";
     out +=
         " <节点id>   <版本>   <角色>   <延迟> <连接类型> <最近发送> <最近接收>    <地址/端口>\r\n";
     if (peers) {
@@ -51,6 +70,11 @@ std::string peerReport(const ReportSnapshot& snapshot) {
             appendPeer(out, peer, nowMillis);
     }
     out += "\r\n";
+}
+
+std::string peerReport(const ReportSnapshot& snapshot) {
+    std::string out;
+    appendPeerReport(out, snapshot);
     return out;
 }
 

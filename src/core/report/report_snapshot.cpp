@@ -17,7 +17,10 @@ ReportSnapshot takeReportSnapshot(std::chrono::system_clock::time_point now) {
 }
 
 std::string diagnosticReport(const ReportSnapshot& snapshot) {
-    return networkReport(snapshot) + peerReport(snapshot) + statusReport(snapshot);
+    std::string out = networkReport(snapshot);
+    appendPeerReport(out, snapshot);
+    out += statusReport(snapshot);
+    return out;
 }
 
 std::string networkGetInfo() {

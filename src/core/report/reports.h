@@ -27,6 +27,8 @@ ReportSnapshot takeReportSnapshot(
 
 std::string networkReport(const ReportSnapshot& snapshot);
 std::string peerReport(const ReportSnapshot& snapshot);
+// peerReport appended to out, which the report of thousands of peers then needs no copy of.
+void appendPeerReport(std::string& out, const ReportSnapshot& snapshot);
 std::string statusReport(const ReportSnapshot& snapshot);
 // The three sections in this order: the text of the info window.
 std::string diagnosticReport(const ReportSnapshot& snapshot);

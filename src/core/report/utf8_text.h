@@ -16,4 +16,8 @@ std::size_t codePointCount(std::string_view text);
 std::string padEndToCodePoints(std::string_view text, std::size_t width);
 std::string padStartToCodePoints(std::string_view text, std::size_t width);
 
+// The same, appended to out: the report is one string built line by line.
+void appendPaddedEnd(std::string& out, std::string_view text, std::size_t width);
+void appendPaddedStart(std::string& out, std::string_view text, std::size_t width);
+
 }  // namespace vorna
