@@ -8,9 +8,8 @@
 //    no redirects, a 10 s limit on the whole exchange so a hung service cannot freeze the
 //    refresh loop;
 //  - downloads (download), through libcurl: GET, up to 10 redirects in a row, proxies from
-//  HTTP_PROXY,
-//    HTTPS_PROXY and NO_PROXY (either spelling), gzip offered and unpacked, certificates
-//    checked against the system's roots.
+//    HTTP_PROXY, HTTPS_PROXY and NO_PROXY (either spelling), gzip offered and unpacked,
+//    certificates checked against the system's roots.
 // Error texts name the method and the URL without its query, then the cause.
 #include <chrono>
 #include <cstdint>
@@ -44,9 +43,13 @@ struct Response {
 
 inline constexpr std::chrono::seconds localApiTimeLimit{10};
 
-// One request to the service's local API. Fails before sending anything when the URL or a
-// header holds a control character; fails with kind TooLarge, the transfer cut off, when the
-// answer's body would exceed maxAnswerBytes.
+// One request to the service's local API, the whole exchange (connecting, sending, receiving)
+// within timeLimit. Fails before connecting when the method is not a token, the URL is not
+// "http://" to a numeric address (local_url.h), or a header holds a control character or is
+// one the client writes itself (Host, Connection, Content-Length, Transfer-Encoding, Expect).
+// Kinds: ConnectionRefused, Timeout ("timed out after N ms ..."), BadAnswer for an answer that
+// breaks HTTP/1.1 or ends early, TooLarge with tooLargeCause's text when the body would exceed
+// maxAnswerBytes (a declared length is refused before its body), Other.
 Result<Response> sendLocal(const Request& request,
                            std::chrono::milliseconds timeLimit = localApiTimeLimit,
                            uint64_t maxAnswerBytes = localAnswerLimit);
