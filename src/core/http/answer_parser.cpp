@@ -89,11 +89,11 @@ std::unexpected<Error> AnswerParser::tooLarge() {
 
 Result<std::optional<AnswerParser::Line>> AnswerParser::nextLine(std::string_view bytes,
                                                                  size_t budget,
-                                                                 const char* tooLongCause) {
+                                                                 std::string_view tooLongCause) {
     const size_t end = bytes.substr(0, budget).find('\n');
     if (end == std::string_view::npos) {
         if (bytes.size() >= budget)
-            return refuse(tooLongCause);
+            return refuse(std::string(tooLongCause));
         return std::nullopt;
     }
     std::string_view text = bytes.substr(0, end);
@@ -130,33 +130,45 @@ Result<size_t> AnswerParser::take(std::string_view bytes) {
                 used = bytes.size();
                 break;
             default: {
-                Result<std::optional<Line>> line = std::nullopt;
-                if (state_ == State::StatusLine || state_ == State::Fields) {
-                    line = nextLine(rest, answerHeadLimit - headBytes_,
-                                    "the answer's head is larger than 65536 bytes");
-                } else if (state_ == State::Trailer) {
-                    line = nextLine(rest, answerHeadLimit - trailerBytes_,
-                                    "the answer's trailer is larger than 65536 bytes");
-                } else if (state_ == State::ChunkSize) {
-                    line = nextLine(rest, answerHeadLimit, "a chunk-size line is too long");
-                } else {
-                    line = nextLine(rest, 2, "a chunk's data does not end with a line break");
-                }
-                if (!line)
-                    return std::unexpected(line.error());
-                if (!*line)
+                const auto taken = takeLine(rest);
+                if (!taken)
+                    return std::unexpected(taken.error());
+                if (*taken == 0)
                     return used;
-                used += (*line)->length;
-                if (state_ == State::StatusLine || state_ == State::Fields)
-                    headBytes_ += (*line)->length;
-                else if (state_ == State::Trailer)
-                    trailerBytes_ += (*line)->length;
-                if (auto handled = onLine((*line)->text); !handled)
-                    return std::unexpected(handled.error());
+                used += *taken;
             }
         }
     }
     return used;
+}
+
+Result<size_t> AnswerParser::takeLine(std::string_view rest) {
+    static_assert(answerHeadLimit == 65536, "the causes below name the limit");
+    size_t* counted = nullptr;  // the total that the line counts towards
+    size_t budget = answerHeadLimit;
+    std::string_view tooLong = "a chunk-size line is too long";
+    if (state_ == State::StatusLine || state_ == State::Fields) {
+        counted = &headBytes_;
+        tooLong = "the answer's head is larger than 65536 bytes";
+    } else if (state_ == State::Trailer) {
+        counted = &trailerBytes_;
+        tooLong = "the answer's trailer is larger than 65536 bytes";
+    } else if (state_ == State::ChunkEnd) {
+        budget = 2;  // "\r\n" alone
+        tooLong = "a chunk's data does not end with a line break";
+    }
+    if (counted != nullptr)
+        budget -= *counted;
+    const auto line = nextLine(rest, budget, tooLong);
+    if (!line)
+        return std::unexpected(line.error());
+    if (!*line)
+        return 0;
+    if (counted != nullptr)
+        *counted += (*line)->length;
+    if (auto handled = onLine((*line)->text); !handled)
+        return std::unexpected(handled.error());
+    return (*line)->length;
 }
 
 Outcome AnswerParser::onLine(std::string_view text) {

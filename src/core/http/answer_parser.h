@@ -77,7 +77,10 @@ class AnswerParser {
     // The line at the front of bytes, nullopt while it has not ended; refused when it would be
     // longer than budget bytes (tooLongCause) or holds a carriage return of its own.
     Result<std::optional<Line>> nextLine(std::string_view bytes, size_t budget,
-                                         const char* tooLongCause);
+                                         std::string_view tooLongCause);
+    // Takes the line at the front of rest in a state that reads lines: the bytes it used,
+    // 0 while the line has not ended.
+    Result<size_t> takeLine(std::string_view rest);
     Outcome onLine(std::string_view text);
     Outcome onStatusLine(std::string_view text);
     Outcome onField(std::string_view text, bool framing);
