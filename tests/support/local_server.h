@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/test_listener.h"  // unusedLocalPort(), for the tests of these servers
+
 namespace vorna::test {
 
 class LocalServer {
@@ -38,8 +40,5 @@ class LocalServer {
     std::thread thread_;
     int port_ = -1;
 };
-
-// A port on 127.0.0.1 where nothing listens (bound once, then released).
-int unusedLocalPort();
 
 }  // namespace vorna::test

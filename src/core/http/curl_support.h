@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the two profiles of the HTTP client: the libcurl handles, input checks and
-// the wording of failures.
+// What the downloads need of libcurl: its handles and options, and its failures in our words.
+// The checks and wording shared with the local API client are in request_text.h.
 #include <curl/curl.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/http/request_text.h"
 
 namespace vorna::http::detail {
 
@@ -28,30 +29,12 @@ Result<EasyHandle> newEasyHandle();
 // Appends one "Name: value" line; false when libcurl is out of memory.
 bool appendHeader(HeaderList& list, const std::string& line);
 
-// True for bytes below 0x20 and DEL: such a byte in a URL or a header would let a line break
-// from a file split or end the request.
-bool hasControlCharacter(std::string_view text);
-
-// The URL as shown in failures: without its query (which carries the token), control
-// characters written as \n, \r, \t or \xNN so a broken port file reads plainly in the log.
-std::string shownUrl(std::string_view url);
-
-// `METHOD "url-without-query": cause`.
-std::string failureText(std::string_view method, std::string_view url, std::string_view cause);
-
 // libcurl's description of a failed transfer. Any copy of the URL's query that libcurl put in
 // its message is cut out, so the token cannot slip through.
 std::string curlCause(CURLcode code, const char* errorBuffer, std::string_view url);
 
 // The kind of a failed transfer: nothing listening, no answer in time, or another failure.
 ErrorKind curlKind(CURLcode code);
-
-// "http" or "https" in lower case, or empty when the URL has another or no scheme.
-std::string webScheme(std::string_view url);
-
-// Why url cannot be requested at all (a control character, a scheme other than http or
-// https), or empty when it can.
-std::string unusableUrlCause(std::string_view url);
 
 // Options of one transfer, set in turn: after the first that fails the rest are skipped, and
 // result() tells which error stopped them. Construction sets what every transfer of ours starts

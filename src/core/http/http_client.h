@@ -1,13 +1,15 @@
 #pragma once
-// The one HTTP client of the program, a thin layer over libcurl.
+// The program's HTTP client.
 //
 // Two profiles:
-//  - the service's local API (sendLocal): a fresh connection per request (the service stalls
+//  - the service's local API (sendLocal): plain HTTP/1.1 to a numeric loopback address over a
+//    socket of its own, without libcurl; a fresh connection per request (the service stalls
 //    kept-alive replies on delayed acknowledgements), never a proxy (it would see the token),
-//    no redirects, a 10 s limit so a hung service cannot freeze the refresh loop;
-//  - downloads (download): GET, up to 10 redirects in a row, proxies from HTTP_PROXY,
-//    HTTPS_PROXY and NO_PROXY (either spelling), gzip offered and unpacked, certificates
-//    checked against the system's roots.
+//    no redirects, a 10 s limit on the whole exchange so a hung service cannot freeze the
+//    refresh loop;
+//  - downloads (download), through libcurl: GET, up to 10 redirects in a row, proxies from
+//    HTTP_PROXY, HTTPS_PROXY and NO_PROXY (either spelling), gzip offered and unpacked,
+//    certificates checked against the system's roots.
 // Error texts name the method and the URL without its query, then the cause.
 #include <chrono>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/http/request_text.h"
 
 namespace vorna::http {
 
@@ -40,9 +43,13 @@ struct Response {
 
 inline constexpr std::chrono::seconds localApiTimeLimit{10};
 
-// One request to the service's local API. Fails before sending anything when the URL or a
-// header holds a control character; fails with kind TooLarge, the transfer cut off, when the
-// answer's body would exceed maxAnswerBytes.
+// One request to the service's local API, the whole exchange (connecting, sending, receiving)
+// within timeLimit. Fails before connecting when the method is not a token, the URL is not
+// "http://" to a numeric address (local_url.h), or a header holds a control character or is
+// one the client writes itself (Host, Connection, Content-Length, Transfer-Encoding, Expect).
+// Kinds: ConnectionRefused, Timeout ("timed out after N ms ..."), BadAnswer for an answer that
+// breaks HTTP/1.1 or ends early, TooLarge with tooLargeCause's text when the body would exceed
+// maxAnswerBytes (a declared length is refused before its body), Other.
 Result<Response> sendLocal(const Request& request,
                            std::chrono::milliseconds timeLimit = localApiTimeLimit,
                            uint64_t maxAnswerBytes = localAnswerLimit);
@@ -68,15 +75,5 @@ struct DownloadResult {
 // redirect, a body that ends early) and sink errors are returned as errors.
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
                                 const BodySink& sink);
-
-// The URL without its query and fragment, for error texts and log lines.
-std::string urlWithoutQuery(std::string_view url);
-
-// "HTTP 401 Unauthorized": the status with its standard reason, or the number alone for a
-// status without one.
-std::string statusText(long status);
-
-// "the answer is larger than <limit> bytes", the cause of a transfer cut off at its limit.
-std::string tooLargeCause(uint64_t limit);
 
 }  // namespace vorna::http

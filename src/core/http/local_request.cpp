@@ -1,14 +1,26 @@
-// The local API profile: one request on a fresh connection, never through a proxy.
+// The local API profile: plain HTTP/1.1 to a numeric address on a fresh connection of our own,
+// never through a proxy and never through a name lookup. The refresh loop sends three of these
+// a second for as long as the program runs, so what can be kept from one request to the next
+// (the request's head, the receive buffer) is kept per thread.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <string>
 
-#include "core/http/curl_support.h"
+#include "core/http/answer_parser.h"
 #include "core/http/http_client.h"
+#include "core/http/local_url.h"
+#include "core/http/request_text.h"
+#include "platform/tcp_connection.h"
 
 namespace vorna::http {
 
 namespace {
 
 using detail::failureText;
+using platform::Deadline;
+using platform::TcpConnection;
 
 bool isMethodToken(std::string_view method) {
     if (method.empty())
@@ -31,122 +43,160 @@ bool isHeaderName(std::string_view name) {
     return true;
 }
 
-// The answer's body as it arrives, cut off at its limit.
-struct BoundedBody {
-    std::string text;
-    uint64_t limit = 0;
-    bool overflowed = false;
-};
-
-size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    auto& body = *static_cast<BoundedBody*>(target);
-    const size_t length = size * count;
-    if (body.text.size() + length > body.limit) {
-        body.overflowed = true;
-        return 0;  // ends the transfer
-    }
-    body.text.append(data, length);
-    return length;
+// The fields that frame the request are written by the client alone.
+bool isClientsOwnField(std::string_view name) {
+    constexpr std::string_view own[] = {"host", "connection", "content-length", "transfer-encoding",
+                                        "expect"};
+    return std::any_of(std::begin(own), std::end(own), [name](std::string_view field) {
+        return name.size() == field.size() &&
+               std::equal(name.begin(), name.end(), field.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+               });
+    });
 }
 
-// One easy handle per thread, reset before each request: its buffers and set-up are kept
-// from request to request, while its connection is not (FRESH_CONNECT and FORBID_REUSE below).
-Result<CURL*> threadHandle() {
-    thread_local detail::EasyHandle kept;
-    if (kept) {
-        curl_easy_reset(kept.get());
-        return kept.get();
+// Methods that give the content a meaning: sent without a body, they still say so.
+bool expectsContent(std::string_view method) {
+    return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+// One byte more than the longest line the answer parser accepts: a full buffer always moves it
+// on or is refused.
+constexpr size_t receiveBufferSize = answerHeadLimit + 1;
+
+struct ThreadBuffers {
+    std::string head;
+    std::unique_ptr<char[]> received = std::make_unique_for_overwrite<char[]>(receiveBufferSize);
+};
+
+ThreadBuffers& threadBuffers() {
+    thread_local ThreadBuffers kept;
+    return kept;
+}
+
+void writeHead(std::string& head, const Request& request, const LocalUrl& url) {
+    head.clear();
+    head += request.method;
+    head += ' ';
+    if (!url.target.starts_with('/'))
+        head += '/';
+    head += url.target;
+    head += " HTTP/1.1\r\nHost: ";
+    head += url.authority;
+    // The service stalls answers on kept-alive connections: each request has its own.
+    head += "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : request.headers) {
+        head += name;
+        head += value.empty() ? ":" : ": ";
+        head += value;
+        head += "\r\n";
     }
-    auto handle = detail::newEasyHandle();
-    if (!handle)
-        return std::unexpected(handle.error());
-    kept = std::move(*handle);
-    return kept.get();
+    if (request.body || expectsContent(request.method)) {
+        char digits[24];
+        const size_t length = request.body ? request.body->size() : 0;
+        const auto written = std::to_chars(digits, digits + sizeof digits, length);
+        head += "Content-Length: ";
+        head.append(digits, written.ptr);
+        head += "\r\n";
+    }
+    head += "\r\n";
+}
+
+// Receives the answer into parser: the head and any framed body through the buffer, a plain
+// body straight into the body's string.
+Outcome receiveAnswer(TcpConnection& connection, AnswerParser& parser, char* buffer,
+                      Deadline deadline) {
+    size_t held = 0;  // bytes at the front of buffer that the parser has not used yet
+    while (!parser.complete()) {
+        if (const size_t room = held == 0 ? parser.directRoom() : 0; room > 0) {
+            std::string& body = parser.body();
+            const size_t before = body.size();
+            Result<size_t> received = 0;
+            // The room is within the body's capacity: nothing is moved or filled first.
+            body.resize_and_overwrite(before + room, [&](char* data, size_t) {
+                received = connection.receiveSome(data + before, room, deadline);
+                return before + received.value_or(0);
+            });
+            if (!received)
+                return std::unexpected(received.error());
+            if (*received == 0)
+                return parser.closed();
+            parser.receivedIntoBody(*received);
+            continue;
+        }
+        const auto received =
+            connection.receiveSome(buffer + held, receiveBufferSize - held, deadline);
+        if (!received)
+            return std::unexpected(received.error());
+        if (*received == 0)
+            return parser.closed();
+        held += *received;
+        const auto used = parser.take(std::string_view(buffer, held));
+        if (!used)
+            return std::unexpected(used.error());
+        held -= *used;
+        std::memmove(buffer, buffer + *used, held);
+    }
+    return {};
 }
 
 }  // namespace
 
 Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit,
                            uint64_t maxAnswerBytes) {
+    const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
     const auto failWith = [&request](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
         return fail(failureText(request.method, request.url, cause), kind);
     };
+    // A failure of one step of the exchange; running out of time is said the same in each.
+    const auto stepFailed = [&](std::string_view step, std::string_view waiting,
+                                const Error& error) {
+        if (error.kind == ErrorKind::Timeout) {
+            return failWith("timed out after " + std::to_string(timeLimit.count()) + " ms " +
+                                std::string(waiting),
+                            ErrorKind::Timeout);
+        }
+        return failWith(std::string(step) + ": " + error.text, error.kind);
+    };
+
     // Everything that could change what is sent is checked before a connection is made.
     if (!isMethodToken(request.method))
         return failWith("invalid method");
-    if (const std::string cause = detail::unusableUrlCause(request.url); !cause.empty())
-        return failWith(cause);
-
-    detail::HeaderList headers;
+    const auto url = parseLocalUrl(request.url);
+    if (!url)
+        return failWith(url.error().text);
     for (const auto& [name, value] : request.headers) {
         if (!isHeaderName(name))
             return failWith("invalid header name");
-        if (detail::hasControlCharacter(value)) {
+        if (detail::hasControlCharacter(value))
             return failWith("invalid control character in header " + name);
-        }
-        // "Name;" is libcurl's spelling of a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        if (!detail::appendHeader(headers, line))
-            return failWith("out of memory");
+        if (isClientsOwnField(name))
+            return failWith("header " + name + " is written by the client itself");
     }
-    // A body is sent at once, never after a "100 Continue".
-    if (!detail::appendHeader(headers, "Expect:"))
-        return failWith("out of memory");
+    ThreadBuffers& buffers = threadBuffers();
+    writeHead(buffers.head, request, *url);
 
-    const auto handle = threadHandle();
-    if (!handle)
-        return failWith(handle.error().text);
-    CURL* curl = *handle;
-
-    BoundedBody body{.text = {}, .limit = maxAnswerBytes, .overflowed = false};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    detail::CurlOptions option(curl, request.url, errorBuffer);
-    // The service answers kept-alive connections late; a new connection per request is
-    // faster and costs it less.
-    option(CURLOPT_FRESH_CONNECT, 1L);
-    option(CURLOPT_FORBID_REUSE, 1L);
-    // The token is in the query: no proxy may see it, whatever the environment says.
-    option(CURLOPT_PROXY, "");
-    option(CURLOPT_NOPROXY, "*");
-    option(CURLOPT_FOLLOWLOCATION, 0L);
-    option(CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
-    option(CURLOPT_HTTPHEADER, headers.get());
-    option(CURLOPT_WRITEFUNCTION, appendBody);
-    option(CURLOPT_WRITEDATA, &body);
-    // An answer that declares a larger body is refused before any of it arrives.
-    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes));
-
-    if (request.body) {
-        option(CURLOPT_POST, 1L);
-        option(CURLOPT_POSTFIELDS, request.body->data());
-        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        if (request.method != "POST")
-            option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "GET") {
-        option(CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "POST") {
-        option(CURLOPT_POST, 1L);
-        option(CURLOPT_POSTFIELDS, "");
-        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    } else if (request.method == "HEAD") {
-        option(CURLOPT_NOBODY, 1L);
-    } else {
-        option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    auto connection = TcpConnection::open(url->address, deadline);
+    if (!connection) {
+        std::string address(url->authority);
+        if (address.back() == ']' || address.find(':') == std::string::npos)
+            address += ":80";
+        return stepFailed("connect " + address, "connecting to " + address, connection.error());
     }
-    if (option.result() != CURLE_OK)
-        return failWith(detail::curlCause(option.result(), nullptr, request.url));
+    const std::string_view pieces[] = {buffers.head,
+                                       request.body ? std::string_view(*request.body) : ""};
+    if (auto sent = connection->sendAll(pieces, deadline); !sent)
+        return stepFailed("send the request", "sending the request", sent.error());
 
-    const CURLcode result = curl_easy_perform(curl);
-    if (body.overflowed || result == CURLE_FILESIZE_EXCEEDED)
-        return failWith(tooLargeCause(maxAnswerBytes), ErrorKind::TooLarge);
-    if (result != CURLE_OK)
-        return failWith(detail::curlCause(result, errorBuffer, request.url),
-                        detail::curlKind(result));
-
-    Response response;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(body.text);
-    return response;
+    AnswerParser parser(maxAnswerBytes, request.method == "HEAD");
+    if (auto received = receiveAnswer(*connection, parser, buffers.received.get(), deadline);
+        !received) {
+        const Error& error = received.error();
+        if (error.kind == ErrorKind::BadAnswer || error.kind == ErrorKind::TooLarge)
+            return failWith(error.text, error.kind);
+        return stepFailed("receive the answer", "waiting for the answer", error);
+    }
+    return Response{.status = parser.status(), .body = std::move(parser.body())};
 }
 
 }  // namespace vorna::http

@@ -1,0 +1,167 @@
+// TCP connections through the POSIX socket calls: a non-blocking socket waited on with poll.
+#include "platform/tcp_connection.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace vorna::platform {
+
+namespace {
+
+std::unexpected<Error> systemFailure(int code) {
+    return fail(errnoText(code),
+                code == ECONNREFUSED ? ErrorKind::ConnectionRefused : ErrorKind::Other);
+}
+
+// Waits until the socket is ready for events (or has an error the next call reports).
+Outcome waitFor(int fd, short events, Deadline deadline) {
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero())
+            return fail("timed out", ErrorKind::Timeout);
+        // Rounded up: a wait rounded down to 0 ms would spin until the deadline.
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        pollfd watched{.fd = fd, .events = events, .revents = 0};
+        const int ready =
+            ::poll(&watched, 1, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
+        if (ready > 0)
+            return {};
+        if (ready < 0 && errno != EINTR)
+            return systemFailure(errno);
+    }
+}
+
+}  // namespace
+
+Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.ipv6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(address.port);
+        std::memcpy(&v6.sin6_addr, address.bytes.data(), 16);
+        length = sizeof v6;
+    } else {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(address.port);
+        std::memcpy(&v4.sin_addr, address.bytes.data(), 4);
+        length = sizeof v4;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return systemFailure(errno);
+    TcpConnection connection(static_cast<uintptr_t>(fd));
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+        return connection;
+    // Interrupted, the connection goes on being made as if it were in progress.
+    if (errno != EINPROGRESS && errno != EINTR)
+        return systemFailure(errno);
+    if (auto ready = waitFor(fd, POLLOUT, deadline); !ready)
+        return std::unexpected(ready.error());
+    int error = 0;
+    socklen_t errorLength = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0)
+        return systemFailure(errno);
+    if (error != 0)
+        return systemFailure(error);
+    return connection;
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : socket_(std::exchange(other.socket_, noSocket)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        socket_ = std::exchange(other.socket_, noSocket);
+    }
+    return *this;
+}
+
+TcpConnection::~TcpConnection() {
+    close();
+}
+
+void TcpConnection::close() {
+    if (socket_ != noSocket)
+        ::close(static_cast<int>(socket_));
+    socket_ = noSocket;
+}
+
+Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadline deadline) {
+    const int fd = static_cast<int>(socket_);
+    size_t piece = 0;
+    size_t offset = 0;  // into pieces[piece]
+    constexpr size_t batch = 8;
+    for (;;) {
+        while (piece < pieces.size() && offset == pieces[piece].size()) {
+            ++piece;
+            offset = 0;
+        }
+        if (piece == pieces.size())
+            return {};
+        iovec vectors[batch];
+        size_t count = 0;
+        for (size_t i = piece; i < pieces.size() && count < batch; ++i) {
+            const size_t skip = i == piece ? offset : 0;
+            vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
+            vectors[count].iov_len = pieces[i].size() - skip;
+            ++count;
+        }
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = count;
+        // MSG_NOSIGNAL: a peer that has gone gives EPIPE here instead of ending the process.
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return systemFailure(errno);
+            if (auto ready = waitFor(fd, POLLOUT, deadline); !ready)
+                return ready;
+            continue;
+        }
+        for (auto left = static_cast<size_t>(sent); left > 0;) {
+            const size_t step = std::min(left, pieces[piece].size() - offset);
+            offset += step;
+            left -= step;
+            if (offset == pieces[piece].size() && left > 0) {
+                ++piece;
+                offset = 0;
+            }
+        }
+    }
+}
+
+Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline deadline) {
+    const int fd = static_cast<int>(socket_);
+    for (;;) {
+        const ssize_t received = ::recv(fd, into, room, 0);
+        if (received >= 0)
+            return static_cast<size_t>(received);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return systemFailure(errno);
+        if (auto ready = waitFor(fd, POLLIN, deadline); !ready)
+            return std::unexpected(ready.error());
+    }
+}
+
+}  // namespace vorna::platform

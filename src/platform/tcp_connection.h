@@ -1,0 +1,58 @@
+#pragma once
+// A TCP connection to a numeric address, every wait bounded by a deadline (part of the
+// operating-system seam, platform.h, kept apart because only the local API client needs it).
+//
+// The socket is non-blocking underneath and waited on with the system's poll, never inherited
+// by a child process, never raises SIGPIPE, and sends without Nagle's delay: a request goes out
+// whole at once. The object closes it.
+//
+// Failures carry the system's description alone ("Connection refused"); the caller names the
+// step and the address. Kinds: ConnectionRefused when nothing listens at the address, Timeout
+// when the deadline passed first (text "timed out"), Other for the rest.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace vorna::platform {
+
+struct TcpAddress {
+    bool ipv6 = false;
+    std::array<uint8_t, 16> bytes{};  // in network order; only the first four for IPv4
+    uint16_t port = 0;
+};
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+class TcpConnection {
+  public:
+    // Connects to address; the connection is made by the deadline or not at all.
+    static Result<TcpConnection> open(const TcpAddress& address, Deadline deadline);
+
+    TcpConnection(TcpConnection&& other) noexcept;
+    TcpConnection& operator=(TcpConnection&& other) noexcept;
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+    ~TcpConnection();
+
+    // Sends the pieces one after the other, every byte of them, handing them to the system
+    // together (one call unless its buffer fills).
+    Outcome sendAll(std::span<const std::string_view> pieces, Deadline deadline);
+
+    // Receives up to room bytes into into, waiting until some have arrived; 0 when the peer
+    // has closed its side and everything it sent was received.
+    Result<size_t> receiveSome(char* into, size_t room, Deadline deadline);
+
+  private:
+    static constexpr uintptr_t noSocket = ~uintptr_t{0};
+    explicit TcpConnection(uintptr_t socket) : socket_(socket) {}
+    void close();
+
+    uintptr_t socket_ = noSocket;  // a file descriptor, or a Winsock SOCKET
+};
+
+}  // namespace vorna::platform

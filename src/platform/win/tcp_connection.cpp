@@ -1,0 +1,199 @@
+// TCP connections through Winsock 2: a non-blocking socket waited on with select, which (unlike
+// WSAPoll on Windows before 10 2004) also reports a connection that was refused.
+#include "platform/tcp_connection.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/win/text_conversion.h"
+
+namespace vorna::platform {
+
+namespace {
+
+std::unexpected<Error> socketFailure(int code) {
+    return fail(win::systemErrorText(static_cast<DWORD>(code)),
+                code == WSAECONNREFUSED ? ErrorKind::ConnectionRefused : ErrorKind::Other);
+}
+
+// Winsock is started once for the process and left running to its end.
+Outcome startWinsock() {
+    static std::once_flag once;
+    static int started = 0;
+    std::call_once(once, [] {
+        WSADATA data;
+        started = ::WSAStartup(MAKEWORD(2, 2), &data);
+    });
+    if (started != 0)
+        return fail("WSAStartup: " + win::systemErrorText(static_cast<DWORD>(started)));
+    return {};
+}
+
+enum class Wait { Read, Write, Connect };
+
+// Waits until the socket is ready (or has an error the next call reports).
+Outcome waitFor(SOCKET socket, Wait wait, Deadline deadline) {
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero())
+            return fail("timed out", ErrorKind::Timeout);
+        // Rounded up: a wait rounded down to nothing would spin until the deadline.
+        const auto micro = std::chrono::ceil<std::chrono::microseconds>(left).count();
+        const long long capped = std::min<long long>(micro, 3600ll * 1000 * 1000);
+        timeval limit{.tv_sec = static_cast<long>(capped / 1000000),
+                      .tv_usec = static_cast<long>(capped % 1000000)};
+        fd_set readable;
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        if (wait == Wait::Read)
+            FD_SET(socket, &readable);
+        else
+            FD_SET(socket, &writable);
+        // A connection that fails is reported among the failed sockets, not the writable.
+        if (wait == Wait::Connect)
+            FD_SET(socket, &failed);
+        const int ready = ::select(0, &readable, &writable, &failed, &limit);
+        if (ready > 0)
+            return {};
+        if (ready == SOCKET_ERROR)
+            return socketFailure(::WSAGetLastError());
+    }
+}
+
+}  // namespace
+
+Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
+    if (auto started = startWinsock(); !started)
+        return std::unexpected(started.error());
+    sockaddr_storage storage{};
+    int length = 0;
+    if (address.ipv6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(address.port);
+        std::memcpy(&v6.sin6_addr, address.bytes.data(), 16);
+        length = sizeof v6;
+    } else {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(address.port);
+        std::memcpy(&v4.sin_addr, address.bytes.data(), 4);
+        length = sizeof v4;
+    }
+    const SOCKET socket = ::WSASocketW(storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                       WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET)
+        return socketFailure(::WSAGetLastError());
+    TcpConnection connection(static_cast<uintptr_t>(socket));
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0)
+        return socketFailure(::WSAGetLastError());
+    const BOOL noDelay = TRUE;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                 sizeof noDelay);
+
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+        return connection;
+    if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK)
+        return socketFailure(code);
+    if (auto ready = waitFor(socket, Wait::Connect, deadline); !ready)
+        return std::unexpected(ready.error());
+    int error = 0;
+    int errorLength = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &errorLength) !=
+        0) {
+        return socketFailure(::WSAGetLastError());
+    }
+    if (error != 0)
+        return socketFailure(error);
+    return connection;
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : socket_(std::exchange(other.socket_, noSocket)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        socket_ = std::exchange(other.socket_, noSocket);
+    }
+    return *this;
+}
+
+TcpConnection::~TcpConnection() {
+    close();
+}
+
+void TcpConnection::close() {
+    if (socket_ != noSocket)
+        ::closesocket(static_cast<SOCKET>(socket_));
+    socket_ = noSocket;
+}
+
+Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadline deadline) {
+    const auto socket = static_cast<SOCKET>(socket_);
+    size_t piece = 0;
+    size_t offset = 0;  // into pieces[piece]
+    constexpr size_t batch = 8;
+    for (;;) {
+        while (piece < pieces.size() && offset == pieces[piece].size()) {
+            ++piece;
+            offset = 0;
+        }
+        if (piece == pieces.size())
+            return {};
+        WSABUF buffers[batch];
+        DWORD count = 0;
+        for (size_t i = piece; i < pieces.size() && count < batch; ++i) {
+            const size_t skip = i == piece ? offset : 0;
+            // A piece beyond 4 GiB goes in parts: WSABUF lengths are 32 bits.
+            buffers[count].len =
+                static_cast<ULONG>(std::min<size_t>(pieces[i].size() - skip, 1u << 30));
+            buffers[count].buf = const_cast<char*>(pieces[i].data() + skip);
+            ++count;
+        }
+        DWORD sent = 0;
+        if (::WSASend(socket, buffers, count, &sent, 0, nullptr, nullptr) == SOCKET_ERROR) {
+            const int code = ::WSAGetLastError();
+            if (code != WSAEWOULDBLOCK)
+                return socketFailure(code);
+            if (auto ready = waitFor(socket, Wait::Write, deadline); !ready)
+                return ready;
+            continue;
+        }
+        for (size_t left = sent; left > 0;) {
+            const size_t step = std::min(left, pieces[piece].size() - offset);
+            offset += step;
+            left -= step;
+            if (offset == pieces[piece].size() && left > 0) {
+                ++piece;
+                offset = 0;
+            }
+        }
+    }
+}
+
+Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline deadline) {
+    const auto socket = static_cast<SOCKET>(socket_);
+    const int most = static_cast<int>(std::min<size_t>(room, 1u << 30));
+    for (;;) {
+        const int received = ::recv(socket, into, most, 0);
+        if (received != SOCKET_ERROR)
+            return static_cast<size_t>(received);
+        const int code = ::WSAGetLastError();
+        if (code != WSAEWOULDBLOCK)
+            return socketFailure(code);
+        if (auto ready = waitFor(socket, Wait::Read, deadline); !ready)
+            return std::unexpected(ready.error());
+    }
+}
+
+}  // namespace vorna::platform
