@@ -69,6 +69,12 @@ struct DownloadResult {
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
                                 const BodySink& sink);
 
+// The same through the given libcurl table (core/http/curl_api.h) instead of the program's:
+// tests hand it one whose library is missing.
+struct CurlApi;
+Result<DownloadResult> download(const Result<CurlApi>& curl, std::string_view url,
+                                const HeadCheck& wantBody, const BodySink& sink);
+
 // The URL without its query and fragment, for error texts and log lines.
 std::string urlWithoutQuery(std::string_view url);
 

@@ -51,13 +51,13 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 
 // One easy handle per thread, reset before each request: its buffers and set-up are kept
 // from request to request, while its connection is not (FRESH_CONNECT and FORBID_REUSE below).
-Result<CURL*> threadHandle() {
+Result<CURL*> threadHandle(const Result<CurlApi>& curl) {
     thread_local detail::EasyHandle kept;
     if (kept) {
-        curl_easy_reset(kept.get());
+        curl->easyReset(kept.get());
         return kept.get();
     }
-    auto handle = detail::newEasyHandle();
+    auto handle = detail::newEasyHandle(curl);
     if (!handle)
         return std::unexpected(handle.error());
     kept = std::move(*handle);
@@ -77,6 +77,13 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     if (const std::string cause = detail::unusableUrlCause(request.url); !cause.empty())
         return failWith(cause);
 
+    const Result<CurlApi>& curlApi = programCurlApi();
+    const auto handle = threadHandle(curlApi);
+    if (!handle)
+        return failWith(handle.error().text);
+    const CurlApi& api = *curlApi;
+    CURL* curl = *handle;
+
     detail::HeaderList headers;
     for (const auto& [name, value] : request.headers) {
         if (!isHeaderName(name))
@@ -86,21 +93,16 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
         }
         // "Name;" is libcurl's spelling of a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        if (!detail::appendHeader(headers, line))
+        if (!detail::appendHeader(api, headers, line))
             return failWith("out of memory");
     }
     // A body is sent at once, never after a "100 Continue".
-    if (!detail::appendHeader(headers, "Expect:"))
+    if (!detail::appendHeader(api, headers, "Expect:"))
         return failWith("out of memory");
-
-    const auto handle = threadHandle();
-    if (!handle)
-        return failWith(handle.error().text);
-    CURL* curl = *handle;
 
     BoundedBody body{.text = {}, .limit = maxAnswerBytes, .overflowed = false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    detail::CurlOptions option(curl, request.url, errorBuffer);
+    detail::CurlOptions option(api, curl, request.url, errorBuffer);
     // The service answers kept-alive connections late; a new connection per request is
     // faster and costs it less.
     option(CURLOPT_FRESH_CONNECT, 1L);
@@ -134,17 +136,17 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
         option(CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (option.result() != CURLE_OK)
-        return failWith(detail::curlCause(option.result(), nullptr, request.url));
+        return failWith(detail::curlCause(api, option.result(), nullptr, request.url));
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = api.easyPerform(curl);
     if (body.overflowed || result == CURLE_FILESIZE_EXCEEDED)
         return failWith(tooLargeCause(maxAnswerBytes), ErrorKind::TooLarge);
     if (result != CURLE_OK)
-        return failWith(detail::curlCause(result, errorBuffer, request.url),
+        return failWith(detail::curlCause(api, result, errorBuffer, request.url),
                         detail::curlKind(result));
 
     Response response;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(body.text);
     return response;
 }
