@@ -41,8 +41,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Recommends)" = "pkexec | policykit-1" ] || fail "Recommends: $(field Recommends)"
 [ "$(field Section)" = net ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-# Found from the binary by dpkg-shlibdeps: the libraries it links, with versions.
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libssl3 zlib1g; do
+# Found from the binary by dpkg-shlibdeps, with versions: the libraries it links.
+linked=(libc6 libqt6widgets6 libqt6gui6 libqt6core6 zlib1g)
+if [ "$(cache VORNA_LOAD_NETWORK_LIBRARIES_AT_RUN_TIME)" = ON ]; then
+  # libcurl and libcrypto are loaded by name when first needed: the binary does not list them,
+  # the package names them itself.
+  for library in 'libcurl4 (>= 7.85.0)' 'libssl3 (>= 3.0.0)'; do
+    grep -Fq "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+  done
+  [ "$(grep -o -E 'libcurl4|libssl3' <<<"$depends" | wc -l)" -eq 2 ] ||
+    fail "Depends names libcurl4 or libssl3 twice: $depends"
+else
+  linked+=(libcurl4 libssl3)
+fi
+for library in "${linked[@]}"; do
   grep -Eq "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx '\./' | sort | tr '\n' ' ')" = "./control ./md5sums " ] ||
@@ -73,6 +85,10 @@ desktop-file-validate "$tmp/root/usr/share/applications/$id.desktop" ||
   fail "desktop entry invalid"
 appstreamcli validate --no-net --pedantic "$tmp/root/usr/share/metainfo/$id.metainfo.xml" \
   >"$tmp/appstream" 2>&1 || fail "metainfo invalid: $(cat "$tmp/appstream")"
+if [ "$(cache VORNA_LOAD_NETWORK_LIBRARIES_AT_RUN_TIME)" = ON ] &&
+  readelf -d "$tmp/root/usr/bin/vorna" | grep -Eq 'NEEDED.*\[lib(curl|crypto|ssl)\.'; then
+  fail "the program links what it should load when needed: $(readelf -d "$tmp/root/usr/bin/vorna" | grep NEEDED)"
+fi
 if readelf -d "$tmp/root/usr/bin/vorna" | grep -Eq 'R(UN)?PATH'; then
   fail "the program carries a library path: $(readelf -d "$tmp/root/usr/bin/vorna" | grep -E 'R(UN)?PATH')"
 fi

@@ -134,13 +134,19 @@ size_t onBodyPiece(char* data, size_t size, size_t count, void* target) {
 
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
                                 const BodySink& sink) {
+    return download(programCurlApi(), url, wantBody, sink);
+}
+
+Result<DownloadResult> download(const Result<CurlApi>& curlApi, std::string_view url,
+                                const HeadCheck& wantBody, const BodySink& sink) {
     std::string current(url);
     const auto failWith = [&current](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
         return fail(detail::failureText("GET", current, cause), kind);
     };
-    auto handle = detail::newEasyHandle();
+    auto handle = detail::newEasyHandle(curlApi);
     if (!handle)
         return failWith(handle.error().text);
+    const CurlApi& api = *curlApi;
     CURL* curl = handle->get();
 
     for (int redirects = 0;;) {
@@ -151,7 +157,7 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
 
         Hop hop(wantBody, sink);
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        detail::CurlOptions option(curl, current, errorBuffer);
+        detail::CurlOptions option(api, curl, current, errorBuffer);
         option(CURLOPT_HTTPGET, 1L);
         option(CURLOPT_FOLLOWLOCATION, 0L);
         option(CURLOPT_PROXY, proxy.proxy.c_str());
@@ -165,22 +171,22 @@ Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
         option(CURLOPT_WRITEFUNCTION, onBodyPiece);
         option(CURLOPT_WRITEDATA, &hop);
         if (option.result() != CURLE_OK)
-            return failWith(detail::curlCause(option.result(), nullptr, current));
+            return failWith(detail::curlCause(api, option.result(), nullptr, current));
 
-        const CURLcode result = curl_easy_perform(curl);
+        const CURLcode result = api.easyPerform(curl);
         if (hop.declined)
             return DownloadResult{hop.head, false};
         if (hop.sinkError)
             return std::unexpected(*hop.sinkError);
         if (result != CURLE_OK)
-            return failWith(detail::curlCause(result, errorBuffer, current),
+            return failWith(detail::curlCause(api, result, errorBuffer, current),
                             detail::curlKind(result));
 
         if (hop.redirect) {
             if (++redirects > maxRedirects)
                 return failWith("stopped after 10 redirects");
             char* next = nullptr;
-            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+            api.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &next);
             if (next == nullptr)
                 return failWith("redirect to an unusable location");
             current = next;

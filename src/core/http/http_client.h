@@ -76,4 +76,10 @@ struct DownloadResult {
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
                                 const BodySink& sink);
 
+// The same through the given libcurl table (core/http/curl_api.h) instead of the program's:
+// tests hand it one whose library is missing.
+struct CurlApi;
+Result<DownloadResult> download(const Result<CurlApi>& curl, std::string_view url,
+                                const HeadCheck& wantBody, const BodySink& sink);
+
 }  // namespace vorna::http

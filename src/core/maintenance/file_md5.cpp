@@ -1,12 +1,11 @@
 #include "core/maintenance/file_md5.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <memory>
 #include <system_error>
 
 #include "core/log/logger.h"
+#include "core/maintenance/crypto_api.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -14,7 +13,8 @@ namespace vorna {
 namespace {
 
 struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    const CryptoApi* crypto = nullptr;
+    void operator()(EVP_MD_CTX* context) const { crypto->mdCtxFree(context); }
 };
 
 std::string lowerHex(const unsigned char* bytes, size_t size) {
@@ -31,6 +31,11 @@ std::string lowerHex(const unsigned char* bytes, size_t size) {
 }  // namespace
 
 Result<std::string> getFileMD5(const std::filesystem::path& path, uint64_t maxBytes) {
+    return getFileMD5(programCryptoApi(), path, maxBytes);
+}
+
+Result<std::string> getFileMD5(const Result<CryptoApi>& cryptoApi,
+                               const std::filesystem::path& path, uint64_t maxBytes) {
     const std::string pathText = path.string();
     std::error_code statusError;
     const auto status = std::filesystem::status(path, statusError);
@@ -43,14 +48,22 @@ Result<std::string> getFileMD5(const std::filesystem::path& path, uint64_t maxBy
         return std::unexpected(error);
     }
 
-    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
+    if (!cryptoApi) {
+        const Error error("md5 " + pathText +
+                          ": the digest cannot be set up: " + cryptoApi.error().text);
+        LogError(error);
+        return std::unexpected(error);
+    }
+    const CryptoApi& crypto = *cryptoApi;
+    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(crypto.mdCtxNew(),
+                                                                 DigestContextFree{&crypto});
+    if (!context || crypto.digestInitEx(context.get(), crypto.md5(), nullptr) != 1) {
         const Error error("md5 " + pathText + ": the digest cannot be set up");
         LogError(error);
         return std::unexpected(error);
     }
     const auto read = platform::readRegularFile(path, maxBytes, [&](std::string_view piece) {
-        EVP_DigestUpdate(context.get(), piece.data(), piece.size());
+        crypto.digestUpdate(context.get(), piece.data(), piece.size());
         return Outcome{};
     });
     if (!read) {
@@ -62,7 +75,7 @@ Result<std::string> getFileMD5(const std::filesystem::path& path, uint64_t maxBy
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int digestSize = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &digestSize);
+    crypto.digestFinalEx(context.get(), digest.data(), &digestSize);
     return lowerHex(digest.data(), digestSize);
 }
 

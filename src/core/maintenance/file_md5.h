@@ -16,4 +16,11 @@ namespace vorna {
 Result<std::string> getFileMD5(const std::filesystem::path& path,
                                uint64_t maxBytes = documentFileLimit);
 
+// The same through the given libcrypto table (core/maintenance/crypto_api.h) instead of the
+// program's: tests hand it one whose library is missing. When the table could not be made it
+// fails, logged, with "md5 <path>: the digest cannot be set up: <why>".
+struct CryptoApi;
+Result<std::string> getFileMD5(const Result<CryptoApi>& crypto, const std::filesystem::path& path,
+                               uint64_t maxBytes);
+
 }  // namespace vorna

@@ -1,11 +1,10 @@
 #include "core/maintenance/update_signature.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <memory>
 #include <optional>
 
+#include "core/maintenance/crypto_api.h"
 #include "core/whole_file.h"
 
 namespace vorna {
@@ -15,10 +14,12 @@ namespace {
 constexpr size_t publicKeySize = 32;
 
 struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    const CryptoApi* crypto = nullptr;
+    void operator()(EVP_PKEY* key) const { crypto->pkeyFree(key); }
 };
 struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    const CryptoApi* crypto = nullptr;
+    void operator()(EVP_MD_CTX* context) const { crypto->mdCtxFree(context); }
 };
 
 int hexValue(char c) {
@@ -49,6 +50,11 @@ std::optional<std::array<unsigned char, publicKeySize>> parseKey(std::string_vie
 
 Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_view signature,
                               std::string_view publicKeyHex) {
+    return verifyUpdateSignature(programCryptoApi(), file, signature, publicKeyHex);
+}
+
+Outcome verifyUpdateSignature(const Result<CryptoApi>& cryptoApi, const std::filesystem::path& file,
+                              std::string_view signature, std::string_view publicKeyHex) {
     const auto rawKey = parseKey(publicKeyHex);
     if (!rawKey)
         return fail("no valid update signing key is built in");
@@ -60,16 +66,20 @@ Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_vie
     if (!content)
         return std::unexpected(content.error());
 
+    if (!cryptoApi)
+        return fail("the signature check cannot be set up: " + cryptoApi.error().text);
+    const CryptoApi& crypto = *cryptoApi;
     const std::unique_ptr<EVP_PKEY, KeyFree> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, rawKey->data(), rawKey->size()));
+        crypto.pkeyNewRawPublicKey(EVP_PKEY_ED25519, nullptr, rawKey->data(), rawKey->size()),
+        KeyFree{&crypto});
     if (!key)
         return fail("the update signing key is not a valid Ed25519 key");
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(crypto.mdCtxNew(), ContextFree{&crypto});
     if (!context ||
-        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+        crypto.digestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return fail("the signature check cannot be set up");
     }
-    const int verified = EVP_DigestVerify(
+    const int verified = crypto.digestVerify(
         context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
         reinterpret_cast<const unsigned char*>(content->data()), content->size());
     if (verified != 1)

@@ -20,4 +20,11 @@ inline constexpr uint64_t updateSizeLimit = 512ull * 1024 * 1024;
 Outcome verifyUpdateSignature(const std::filesystem::path& file, std::string_view signature,
                               std::string_view publicKeyHex);
 
+// The same through the given libcrypto table (core/maintenance/crypto_api.h) instead of the
+// program's: tests hand it one whose library is missing. When the table could not be made it
+// fails with "the signature check cannot be set up: <why>".
+struct CryptoApi;
+Outcome verifyUpdateSignature(const Result<CryptoApi>& crypto, const std::filesystem::path& file,
+                              std::string_view signature, std::string_view publicKeyHex);
+
 }  // namespace vorna
