@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/http/http_client.h"
 #include "core/http/request_text.h"
 
 namespace vorna::http {
@@ -295,7 +296,7 @@ Outcome AnswerParser::onEndOfHead() {
         if (*contentLength_ > bodyLimit_)
             return tooLarge();
         declaredLength_ = remaining_ = *contentLength_;
-        body_.reserve(static_cast<size_t>(declaredLength_));
+        body_.reserve(static_cast<size_t>(declaredLength_) + answerSpareBytes);
         state_ = remaining_ == 0 ? State::Done : State::LengthBody;
         return {};
     }

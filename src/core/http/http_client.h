@@ -36,10 +36,20 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> headers;  // name, value
 };
 
+// The bytes the local client leaves after an answer's body, within the body's own buffer: a
+// JSON parser that reads ahead of the text (simdjson reads 64 bytes past it) can then decode
+// the answer where it lies instead of copying several MiB of peers first.
+inline constexpr size_t answerSpareBytes = 64;
+
 struct Response {
     long status = 0;
-    std::string body;
+    std::string body;  // from sendLocal: at least answerSpareBytes of capacity after its size
 };
+
+// How many bytes past the end of response.body its buffer may be read.
+inline size_t spareBytes(const Response& response) {
+    return response.body.capacity() - response.body.size();
+}
 
 inline constexpr std::chrono::seconds localApiTimeLimit{10};
 

@@ -196,7 +196,12 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
             return failWith(error.text, error.kind);
         return stepFailed("receive the answer", "waiting for the answer", error);
     }
-    return Response{.status = parser.status(), .body = std::move(parser.body())};
+    Response response{.status = parser.status(), .body = std::move(parser.body())};
+    // The spare bytes are written once, so a parser reading ahead reads blanks, not leftovers.
+    const size_t size = response.body.size();
+    response.body.resize(size + answerSpareBytes, ' ');
+    response.body.resize(size);
+    return response;
 }
 
 }  // namespace vorna::http

@@ -293,16 +293,24 @@ struct Workspace {
 Workspace& workspace();
 
 // Decodes the first JSON value of text into out; false when the strict decoder must decide.
+// simdjson reads up to SIMDJSON_PADDING bytes past the text: when its buffer stays readable
+// that far (readableAfter), the text is decoded where it lies, otherwise from a padded copy.
 template <class T>
-bool decodeFirstValue(std::string_view text, T& out) {
+bool decodeFirstValue(std::string_view text, T& out, size_t readableAfter = 0) {
     // The strict parser refuses these before it starts; so does the fast path.
     if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size()) != nullptr)
         return false;
     Workspace& work = workspace();
-    work.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::memcpy(work.padded.data(), text.data(), text.size());
+    const char* padded = text.data();
+    size_t allocated = text.size() + readableAfter;
+    if (readableAfter < simdjson::SIMDJSON_PADDING) {
+        work.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        std::memcpy(work.padded.data(), text.data(), text.size());
+        padded = work.padded.data();
+        allocated = work.padded.size();
+    }
     od::document document;
-    if (work.parser.iterate(work.padded.data(), text.size(), work.padded.size()).get(document))
+    if (work.parser.iterate(padded, text.size(), allocated).get(document))
         return false;
     od::json_type type;
     if (document.type().get(type))

@@ -135,11 +135,14 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
 
     switch (kind) {
         case ReqNetworks:
-            return storeDecoded(decodeNetworkList(response->body), &SZtCtrl::setNetworks);
+            return storeDecoded(decodeNetworkList(response->body, http::spareBytes(*response)),
+                                &SZtCtrl::setNetworks);
         case ReqStatus:
-            return storeDecoded(decodeStatus(response->body), &SZtCtrl::setStatus);
+            return storeDecoded(decodeStatus(response->body, http::spareBytes(*response)),
+                                &SZtCtrl::setStatus);
         case ReqPeers:
-            return storeDecoded(decodePeerList(response->body), &SZtCtrl::setPeers);
+            return storeDecoded(decodePeerList(response->body, http::spareBytes(*response)),
+                                &SZtCtrl::setPeers);
         default:
             return {};  // the other kinds' answers are not read
     }

@@ -14,10 +14,10 @@ namespace {
 // about (in practice: text with an error in it) goes through the strict decoder, which
 // decides and words the error.
 template <class T>
-Result<T> decodeAnswer(std::string_view json) {
+Result<T> decodeAnswer(std::string_view json, size_t readableAfter) {
     try {
         T out{};
-        if (direct_decode::decodeFirstValue(json, out))
+        if (direct_decode::decodeFirstValue(json, out, readableAfter))
             return out;
     } catch (const std::exception&) {
         // Out of memory on the way: the strict decoder reports it in its own words.
@@ -27,20 +27,20 @@ Result<T> decodeAnswer(std::string_view json) {
 
 }  // namespace
 
-Result<std::vector<SZtNetwok>> decodeNetworkList(std::string_view json) {
-    return decodeAnswer<std::vector<SZtNetwok>>(json);
+Result<std::vector<SZtNetwok>> decodeNetworkList(std::string_view json, size_t readableAfter) {
+    return decodeAnswer<std::vector<SZtNetwok>>(json, readableAfter);
 }
 
-Result<SZtNetwok> decodeNetwork(std::string_view json) {
-    return decodeAnswer<SZtNetwok>(json);
+Result<SZtNetwok> decodeNetwork(std::string_view json, size_t readableAfter) {
+    return decodeAnswer<SZtNetwok>(json, readableAfter);
 }
 
-Result<SZtStatus> decodeStatus(std::string_view json) {
-    return decodeAnswer<SZtStatus>(json);
+Result<SZtStatus> decodeStatus(std::string_view json, size_t readableAfter) {
+    return decodeAnswer<SZtStatus>(json, readableAfter);
 }
 
-Result<std::vector<SZtPeer>> decodePeerList(std::string_view json) {
-    return decodeAnswer<std::vector<SZtPeer>>(json);
+Result<std::vector<SZtPeer>> decodePeerList(std::string_view json, size_t readableAfter) {
+    return decodeAnswer<std::vector<SZtPeer>>(json, readableAfter);
 }
 
 Result<SZtConfig> decodeLocalConfig(std::string_view json) {

@@ -112,6 +112,10 @@ TEST(LocalExchange, ReadsAnswersThatArriveInPieces) {
         EXPECT_EQ(response->status, c.status);
         EXPECT_EQ(response->body.size(), c.body.size());
         EXPECT_TRUE(response->body == c.body);
+        // Room for a JSON parser that reads ahead, whatever framed the body, and blanks in it.
+        ASSERT_GE(spareBytes(*response), answerSpareBytes);
+        EXPECT_EQ(std::string(response->body.data() + response->body.size(), answerSpareBytes),
+                  std::string(answerSpareBytes, ' ').replace(0, 1, 1, '\0'));
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -28,17 +30,33 @@ std::string shown(const Result<T>& result) {
     return result ? encodeJson(*result) : "error: " + result.error().text;
 }
 
-// The public decoder and the strict one agree, value for value and word for word; and
-// whatever the fast path takes on its own, the strict decoder takes with the same records.
+// The fast path on text that lies in a buffer of exactly its size and the parser's read-ahead
+// (blanks, as the local client leaves them): a read past that would show under AddressSanitizer.
+template <class T>
+bool decodedInPlace(std::string_view json, T& out) {
+    const size_t spare = simdjson::SIMDJSON_PADDING;
+    const auto buffer = std::make_unique<char[]>(json.size() + spare);
+    std::memcpy(buffer.get(), json.data(), json.size());
+    std::memset(buffer.get() + json.size(), ' ', spare);
+    return direct_decode::decodeFirstValue(std::string_view(buffer.get(), json.size()), out, spare);
+}
+
+// The public decoder and the strict one agree, value for value and word for word; whatever
+// the fast path takes on its own, the strict decoder takes with the same records; and the fast
+// path decides alike on a padded copy and in place.
 template <class T>
 void expectSameAsStrict(const Result<T>& decoded, std::string_view json) {
     const Result<T> strict = decodeFirstJsonValueAs<T>(json);
     EXPECT_EQ(shown(decoded), shown(strict)) << json;
     T fast{};
-    if (direct_decode::decodeFirstValue(json, fast)) {
+    const bool taken = direct_decode::decodeFirstValue(json, fast);
+    T inPlace{};
+    EXPECT_EQ(decodedInPlace(json, inPlace), taken) << json;
+    if (taken) {
         ASSERT_TRUE(strict.has_value()) << json << " taken, but: " << strict.error().text;
         EXPECT_EQ(encodeJson(fast), encodeJson(*strict)) << json;
         EXPECT_TRUE(fast == *strict) << json;
+        EXPECT_TRUE(inPlace == fast) << json;
     }
 }
 
