@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/main_window.h"
+#include "app/report_feed.h"
 #include "app/ui_thread.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
@@ -28,7 +29,7 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update();
     // A refused token is logged by the access watch once per change, not every second.
@@ -43,10 +44,11 @@ RefreshResult collectRefresh(AccessWatch* access) {
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
     // One snapshot for the report and the lists: both show the same moment.
-    const ReportSnapshot snapshot = takeReportSnapshot();
-    result.report = diagnosticReport(snapshot);
-    result.networks = snapshot.networks;
-    result.service.networks = snapshot.networks;
+    auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
+    result.networks = snapshot->networks;
+    result.service.networks = snapshot->networks;
+    if (reports == nullptr || reports->keep(snapshot))
+        result.report = diagnosticReport(*snapshot);
     return result;
 }
 
@@ -54,8 +56,8 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     MainWindow& main = *targets.mainWindow;
     if (result.serviceState)
         main.setServiceState(*result.serviceState);
-    if (targets.showReport)
-        targets.showReport(QString::fromStdString(result.report));
+    if (result.report && targets.showReport)
+        targets.showReport(QString::fromStdString(*result.report));
     main.setAccessProblem(result.service.access);
     if (targets.showService)
         targets.showService(result.service);
@@ -102,7 +104,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(collectRefresh(targets_.access));
+    auto result =
+        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
 
     // The widgets change on the GUI thread; the cycle goes on once they have, so a slow GUI
     // paces the loop instead of piling up refreshes.

@@ -18,6 +18,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
+class ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
 // ended past one or more ticks, the latest of them is pending (it is returned and runs at
@@ -32,7 +33,7 @@ std::string localTimeStamp();
 // What one cycle learnt from the service, ready to be shown.
 struct RefreshResult {
     std::optional<ServiceState> serviceState;  // none: the button keeps its state
-    std::string report;
+    std::optional<std::string> report;         // none: the info window is closed
     NetworkList networks;
     ServiceSnapshot service;  // the same networks, with the service's state and access
 };
@@ -43,14 +44,18 @@ struct RefreshTargets {
     std::function<void(const QString&)> showReport;  // the info window's report label
     AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
     std::function<void(const ServiceSnapshot&)> showService;  // the tray
+    // Where each cycle leaves its snapshot and learns whether to make the report; none: the
+    // report is made every cycle.
+    ReportFeed* reports = nullptr;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh(AccessWatch* access = nullptr);
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
-// buttons of the connected networks). GUI thread.
+// buttons of the connected networks). What did not change since the last cycle costs next to
+// nothing. GUI thread.
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets);
 
 class RefreshLoop {

@@ -51,10 +51,12 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     connectWindows();
     w_->fillSavedList(ztSaves);
 
+    infoWS_->setReportFeed(&reports_);
     targets_ = RefreshTargets{
-        w_.get(), [info = infoWS_.get()](const QString& report) { info->setReport(report); },
+        w_.get(), [info = infoWS_.get()](const QString& report) { info->showCycleReport(report); },
         access_.get(),
-        [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); }};
+        [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
+        &reports_};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);

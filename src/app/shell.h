@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/network_control_window.h"
 #include "app/refresh_loop.h"
+#include "app/report_feed.h"
 #include "app/tray_status.h"
 #include "core/service/access_watch.h"
 #include "core/service/config_loading.h"
@@ -65,6 +66,7 @@ class Shell {
     // In the order of building; members go in reverse, so the threads end before the windows
     // they report to.
     std::jthread sampler_;
+    ReportFeed reports_;  // between the refresh thread and the info window
     std::unique_ptr<MainWindow> w_;
     std::unique_ptr<InfoWindow> infoWS_;
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
