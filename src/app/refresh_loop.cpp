@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/report_feed.h"
@@ -107,24 +108,26 @@ bool RefreshLoop::runCycle(std::stop_token stop) {
     auto result =
         std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
 
-    // The widgets change on the GUI thread; the cycle goes on once they have, so a slow GUI
-    // paces the loop instead of piling up refreshes.
-    struct Shown {
-        std::mutex lock;
-        std::condition_variable_any changed;
-        bool done = false;
-    };
-    auto shown = std::make_shared<Shown>();
-    postToUi(targets_.mainWindow, [result, shown, targets = targets_] {
-        applyRefresh(*result, targets);
-        std::lock_guard guard(shown->lock);
-        shown->done = true;
-        shown->changed.notify_all();
-    });
+    // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
+    // once. A GUI thread that falls behind finds only the newest results waiting: refreshes
+    // never pile up, and the refresh thread never sleeps until the GUI has caught up.
+    std::shared_ptr<const RefreshResult> superseded;  // let go of after the lock
+    bool post = false;
     {
-        std::unique_lock lock(shown->lock);
-        if (!shown->changed.wait(lock, stop, [&] { return shown->done; }))
-            return false;
+        std::lock_guard guard(pending_->lock);
+        post = pending_->result == nullptr;
+        superseded = std::exchange(pending_->result, std::move(result));
+    }
+    if (post) {
+        postToUi(targets_.mainWindow, [pending = pending_, targets = targets_] {
+            std::shared_ptr<const RefreshResult> newest;
+            {
+                std::lock_guard guard(pending->lock);
+                newest = std::move(pending->result);
+            }
+            if (newest)
+                applyRefresh(*newest, targets);
+        });
     }
     return updates.send(localTimeStamp(), stop);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -79,8 +81,16 @@ class RefreshLoop {
     // One cycle; false when stopped on the way.
     bool runCycle(std::stop_token stop);
 
+    // A cycle's results on their way to the GUI thread, shared with the closure that shows
+    // them; none once shown.
+    struct PendingResult {
+        std::mutex lock;
+        std::shared_ptr<const RefreshResult> result;
+    };
+
     RefreshTargets targets_;
     std::chrono::steady_clock::duration period_;
+    std::shared_ptr<PendingResult> pending_ = std::make_shared<PendingResult>();
     std::jthread consumer_;
     std::jthread loop_;
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "app/info_window.h"
 #include "app/shortcut.h"
@@ -284,6 +285,42 @@ TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
         EXPECT_EQ(consumer[i], "update");
         EXPECT_EQ(consumer[i + 1], "refresh");
     }
+}
+
+// The status consumer's time stamps logged so far.
+size_t stampsLogged(const LogCapture& log) {
+    size_t count = 0;
+    for (const std::string& m : log.messages())
+        count += m.rfind("update = ", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST_F(RefreshTest, AGuiThreadThatFallsBehindIsShownOnlyTheNewestCycle) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    RefreshTargets targets = shell_->refreshTargets();
+    int shown = 0;
+    targets.showService = [&shown](const ServiceSnapshot&) { ++shown; };
+    RefreshLoop loop(targets, std::chrono::milliseconds(20));
+    loop.start();
+    // This thread, the GUI thread, does not come round to the results meanwhile: the cycles
+    // go on without it.
+    const auto waitForStamps = [&](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (stampsLogged(log_) < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return stampsLogged(log_) >= count;
+    };
+    ASSERT_TRUE(waitForStamps(2));
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
+    const size_t before = stampsLogged(log_);
+    ASSERT_TRUE(waitForStamps(before + 2));
+    loop.stop();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn),
+              std::vector<std::string>{std::string(kLab) + " \xE2\x88\x9A          lab"});
 }
 
 }  // namespace
