@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +43,10 @@ QIcon drawnCopyIcon(const QColor& ink) {
 }
 
 }  // namespace
+
+InfoWindowSource infoWindowSource(InfoWindow* info) {
+    return [info = QPointer<InfoWindow>(info)] { return info.data(); };
+}
 
 InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
     const QStringList arguments = QCoreApplication::arguments();

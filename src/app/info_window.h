@@ -16,8 +16,14 @@ class QPushButton;
 
 namespace vorna {
 
+class InfoWindow;
 class ReportFeed;
 class ReportView;
+
+// Gives the info window, which may be made only when first asked for; null once it is gone.
+using InfoWindowSource = std::function<InfoWindow*()>;
+// The source of an info window that already exists.
+InfoWindowSource infoWindowSource(InfoWindow* info);
 
 class InfoWindow : public QWidget {
     Q_OBJECT

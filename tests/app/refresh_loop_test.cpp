@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,11 +97,40 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
     EXPECT_FALSE(info.report().contains(kLab));
 }
 
+// The info windows that exist.
+std::vector<InfoWindow*> infoWindows() {
+    std::vector<InfoWindow*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* info = qobject_cast<InfoWindow*>(window))
+            found.push_back(info);
+    }
+    return found;
+}
+
+TEST_F(RefreshTest, TheInfoWindowIsMadeWhenTheShortcutFirstOpensIt) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    refreshOnce();
+    EXPECT_TRUE(infoWindows().empty());
+
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    w_->btn_joinNetwork->setFocus();
+    QTest::keyClick(w_->btn_joinNetwork, Qt::Key_I, Qt::ControlModifier);
+    const std::vector<InfoWindow*> made = infoWindows();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front(), &shell_->infoWindow());
+    EXPECT_TRUE(made.front()->isVisible());
+    EXPECT_TRUE(made.front()->report().contains(kHome));
+    EXPECT_TRUE(log_.contains("快捷键.Ctrl_Alt_I->kInfo"));
+}
+
 TEST_F(RefreshTest, TheShortcutsFreshReportIsWhatTheInfoWindowOpensWith) {
     buildWindows();
     refreshOnce();
     InfoWindow& info = shell_->infoWindow();
-    infoShortcutHandler(&info, [] { return std::string("made this moment\r\n"); })();
+    infoShortcutHandler(infoWindowSource(&info),
+                        [] { return std::string("made this moment\r\n"); })();
     EXPECT_TRUE(info.isVisible());
     EXPECT_EQ(info.report(), "made this moment\r\n");
 }
