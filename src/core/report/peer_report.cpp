@@ -15,25 +15,46 @@ int64_t ageMillis(int64_t now, int64_t then) {
     return static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(then));
 }
 
-std::string ageColumn(int64_t age) {
+void appendAgeColumn(std::string& out, int64_t age) {
     char text[32];
-    std::snprintf(text, sizeof text, "%8" PRId64 "\t", age);
-    return text;
+    const int length = std::snprintf(text, sizeof text, "%8" PRId64 "\t", age);
+    out.append(text, static_cast<std::size_t>(length));
 }
 
+// Blanks up to width characters, after or before the text ("%-*s" and "%*s" by characters).
+void appendPaddedEnd(std::string& out, std::string_view text, std::size_t width) {
+    out += text;
+    if (const std::size_t count = codePointCount(text); count < width)
+        out.append(width - count, ' ');
+}
+void appendPaddedStart(std::string& out, std::string_view text, std::size_t width) {
+    if (const std::size_t count = codePointCount(text); count < width)
+        out.append(width - count, ' ');
+    out += text;
+}
+
+// Appended piece by piece: at thousands of peers the temporaries of each line were most of the
+// section's cost.
 void appendPeer(std::string& out, const SZtPeer& peer, int64_t now) {
-    out += peer.Address + "  " + peer.Version + "\t";
-    out += padEndToCodePoints(peer.Role, 7) + "\t";
-    out += std::to_string(peer.Latency) + "\t";
+    out += peer.Address;
+    out += "  ";
+    out += peer.Version;
+    out += '\t';
+    appendPaddedEnd(out, peer.Role, 7);
+    out += '\t';
+    char latency[24];
+    const int length = std::snprintf(latency, sizeof latency, "%" PRId64 "\t", peer.Latency);
+    out.append(latency, static_cast<std::size_t>(length));
     if (peer.Paths.empty()) {
         out += "RELAY  \r\n";
         return;
     }
     const SZtPath& path = peer.Paths.front();
     out += "DIRECT ";
-    out += ageColumn(ageMillis(now, path.LastSend));
-    out += ageColumn(ageMillis(now, path.LastReceive));
-    out += padStartToCodePoints(path.Address, 21) + "\r\n";
+    appendAgeColumn(out, ageMillis(now, path.LastSend));
+    appendAgeColumn(out, ageMillis(now, path.LastReceive));
+    appendPaddedStart(out, path.Address, 21);
+    out += "\r\n";
 }
 }  // namespace
 
@@ -47,6 +68,8 @@ std::string peerReport(const ReportSnapshot& snapshot) {
     out +=
         " <节点id>   <版本>   <角色>   <延迟> <连接类型> <最近发送> <最近接收>    <地址/端口>\r\n";
     if (peers) {
+        // A line is about a hundred bytes: one allocation for the section, not a growing one.
+        out.reserve(out.size() + peers->size() * 112 + 2);
         for (const SZtPeer& peer : *peers)
             appendPeer(out, peer, nowMillis);
     }
