@@ -277,9 +277,10 @@ def row(what, program, floor, ratio, goal, met):
 # For a goal not met: why, and what would close it (docs/performance.md has the measurements).
 REASONS = {
     "idle 10/200, info hidden":
-        "the program's own cycle (three requests, decoding, the report, the lists, the tray, "
-        "log lines) against the floor's bare requests; a callgrind profile of the idle cycle "
-        "is the next step, then building the report only while the Info window is shown",
+        "what is left beside the floor's three requests: the refresh thread's state query over "
+        "D-Bus and log lines, the status line's repaint (text shaping and its pixels to X), the "
+        "traffic sampler's wake-up and the status consumer; the three requests through "
+        "libcurl's multi machinery are the largest part of both",
     "decode + report":
         "simdjson's On-Demand code runs its generic kernel in our build; compiling the "
         "decoding unit for x86-64-v3 with a run-time check would close it",
@@ -292,10 +293,10 @@ REASONS = {
         "cycle (a fixed mmap threshold gives it back but costs 26 ms of CPU per cycle); "
         "keeping those buffers from cycle to cycle would close it",
     "start to main window mapped":
-        "about a third of it is the dynamic loader (75 shared libraries, 25 of them only for "
-        "libcurl: 16 ms of CPU), then Qt's xcb start, the embedded font and the Info window's "
-        "themed icons; a loopback client without libcurl and building the Info window after "
-        "the main window is mapped would close most of it (on a quiet machine)",
+        "about 40 % of the instructions before the event loop are the dynamic loader (75 shared "
+        "libraries, 25 of them only for libcurl), another 40 % fontconfig reading its "
+        "configuration and the embedded font's registration, then Qt's xcb start; loading "
+        "libcurl only for downloads is the largest cut left",
 }
 
 

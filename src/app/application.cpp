@@ -24,6 +24,13 @@ namespace {
 // Qt's own setting for a user scale factor: "1" is no factor of the user's; the display's
 // scale still applies.
 constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
+
+// Qt's X11 platform hands each repaint to the display in a shared-memory image, and before it
+// paints again over an area the display may still be reading it waits for a round trip to the
+// server. The status line repaints the same small area every second: each time the GUI thread
+// would sleep on that round trip, and the event-queue thread wake for its answer. Sent over
+// the connection instead, the few pixels cost less than the wait; what is drawn is the same.
+constexpr const char* kNoSharedImagesVariable = "QT_XCB_NO_MITSHM";
 }  // namespace
 
 void processInit() {
@@ -90,7 +97,14 @@ int runMain(char* argv0, SingleInstance* instance) {
     // Qt sees only the start name: the program takes no arguments.
     int qtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
+    // Set only while the application object connects to the display, so that the programs
+    // this one starts do not inherit it, and only when the user did not choose for themselves.
+    const bool userChoseImages = qEnvironmentVariableIsSet(kNoSharedImagesVariable);
+    if (!userChoseImages)
+        qputenv(kNoSharedImagesVariable, "1");
     QApplication app(qtArgc, qtArgv);
+    if (!userChoseImages)
+        qunsetenv(kNoSharedImagesVariable);
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignal quitOnSignal;
     if (const Outcome themed = myTheme(app); !themed)

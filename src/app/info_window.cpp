@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -14,10 +15,12 @@
 #include <utility>
 
 #include "app/notices.h"
+#include "app/report_feed.h"
 #include "app/report_view.h"
 #include "core/log/logger.h"
 #include "core/maintenance/app_restart.h"
 #include "core/maintenance/planet.h"
+#include "core/report/reports.h"
 
 namespace vorna {
 namespace {
@@ -40,6 +43,10 @@ QIcon drawnCopyIcon(const QColor& ink) {
 }
 
 }  // namespace
+
+InfoWindowSource infoWindowSource(InfoWindow* info) {
+    return [info = QPointer<InfoWindow>(info)] { return info.data(); };
+}
 
 InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
     const QStringList arguments = QCoreApplication::arguments();
@@ -85,7 +92,20 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
 }
 
 void InfoWindow::setReport(const QString& report) {
+    if (!isVisible())
+        reportGivenWhileClosed_ = true;
     reportView_->setReport(report);
+}
+
+void InfoWindow::showCycleReport(const QString& report) {
+    if (isVisible())
+        reportView_->setReport(report);
+}
+
+void InfoWindow::setReportFeed(ReportFeed* feed) {
+    feed_ = feed;
+    if (feed_ != nullptr && isVisible())
+        (void)feed_->watch();
 }
 
 QString InfoWindow::report() const {
@@ -93,6 +113,18 @@ QString InfoWindow::report() const {
 }
 
 void InfoWindow::setVisible(bool visible) {
+    const bool opening = visible && !isVisible();
+    const bool closing = !visible && isVisible();
+    if (opening) {
+        if (feed_ != nullptr) {
+            // Filled before the window is first painted. A report given while it was closed
+            // (the shortcut's, made this moment) is newer than the latest cycle's.
+            const std::shared_ptr<const ReportSnapshot> latest = feed_->watch();
+            if (latest && !reportGivenWhileClosed_)
+                reportView_->setReport(QString::fromStdString(diagnosticReport(*latest)));
+        }
+        reportGivenWhileClosed_ = false;
+    }
     // Centred on the screen the first time; afterwards Qt keeps the place it was left at.
     if (visible && !placed_ && isWindow()) {
         placed_ = true;
@@ -102,6 +134,8 @@ void InfoWindow::setVisible(bool visible) {
         }
     }
     QWidget::setVisible(visible);
+    if (closing && feed_ != nullptr)
+        feed_->unwatch();
 }
 
 void InfoWindow::checkUpdate() {

@@ -1,8 +1,8 @@
 #pragma once
 // The info window `infoWS`: the diagnostic report in a read-only view that scrolls both ways
-// and does nothing while the window is hidden, a button
-// that copies it, and a button that starts the maintenance run (planet file check, then the
-// self-update) on a worker thread of the window.
+// and is made only while the window is open, a button that copies it, and a button that starts
+// the maintenance run (planet file check, then the self-update) on a worker thread of the
+// window.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -16,7 +16,14 @@ class QPushButton;
 
 namespace vorna {
 
+class InfoWindow;
+class ReportFeed;
 class ReportView;
+
+// Gives the info window, which may be made only when first asked for; null once it is gone.
+using InfoWindowSource = std::function<InfoWindow*()>;
+// The source of an info window that already exists.
+InfoWindowSource infoWindowSource(InfoWindow* info);
 
 class InfoWindow : public QWidget {
     Q_OBJECT
@@ -37,6 +44,12 @@ class InfoWindow : public QWidget {
     // Replaces the report. While the window is hidden it is only kept: the window shows the
     // newest one when it opens. GUI thread.
     void setReport(const QString& report);
+    // A refresh cycle's report: shown while the window is open, dropped while it is closed
+    // (the window makes a fresh one when it opens).
+    void showCycleReport(const QString& report);
+    // From now on the window tells feed when it opens and closes, and as it opens shows the
+    // report of the latest cycle's snapshot, unless a report was given since it closed.
+    void setReportFeed(ReportFeed* feed);
     // The newest report, as given.
     QString report() const;
 
@@ -62,6 +75,8 @@ class InfoWindow : public QWidget {
     ReportView* reportView_ = nullptr;
     int runningChecks_ = 0;
     bool placed_ = false;
+    ReportFeed* feed_ = nullptr;
+    bool reportGivenWhileClosed_ = false;
     Tasks tasks_;  // waited for before the QWidget base deletes the widgets
 };
 

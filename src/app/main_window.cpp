@@ -15,6 +15,7 @@
 #include "app/custom_button.h"
 #include "app/main_window_texts.h"
 #include "app/notices.h"
+#include "app/status_line.h"
 #include "app/tasks.h"
 #include "core/app_version.h"
 #include "core/log/logger.h"
@@ -51,12 +52,9 @@ MainWindow::MainWindow() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createJoinWidgets() {
-    label_log = new QLabel("log:");
+    label_log = new StatusLine("log:");
     label_log->setObjectName("label_log");
-    label_log->setWordWrap(false);
-    label_log->setTextFormat(Qt::PlainText);
     label_log->setContentsMargins(6, 2, 6, 2);
-    label_log->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The status line gets a new time stamp every second. At a fixed size (one line, the
     // window's width, as the layout gave it anyway) a new text only repaints the line; a
     // label that may change size makes Qt lay out the whole window again each time.
@@ -152,11 +150,17 @@ void MainWindow::followLayoutInTabOrder() {
 }
 
 void MainWindow::setServiceState(ServiceState state) {
+    if (state == serviceState_)
+        return;
     serviceState_ = state;
     oneServer_btn_status->setText(serviceButtonText(state));
 }
 
 void MainWindow::syncConnected(const std::vector<SZtNetwok>& networks) {
+    // The service answers the same list cycle after cycle; only a change of it, or of the lists
+    // by the user since, has anything to do.
+    if (listsSynced_ && networks == syncedNetworks_)
+        return;
     for (const SZtNetwok& network : networks) {
         // An empty id is contained in every text: it would take an unrelated saved button.
         if (!network.Id.empty())
@@ -166,15 +170,19 @@ void MainWindow::syncConnected(const std::vector<SZtNetwok>& networks) {
         button->setTapAction([this, button] { openConnected(button); });
     });
     followLayoutInTabOrder();
+    syncedNetworks_ = networks;
+    listsSynced_ = true;
 }
 
 void MainWindow::addSaved(const std::string& id, const std::string& paddedName) {
     CustomButton* button = ButtonNet(savedButtonText(id, paddedName), nullptr, std::nullopt);
     button->setTapAction([this, button] { emit savedOpened(button); });
     appendButton(networkListContainer_Disc, button);
+    listsSynced_ = false;
 }
 
 void MainWindow::removeSaved(const std::string& id, CustomButton* opener) {
+    listsSynced_ = false;
     if (!id.empty()) {
         removeButtonByNameContains(networkListContainer_Disc, id);
     } else if (opener != nullptr) {
@@ -183,6 +191,7 @@ void MainWindow::removeSaved(const std::string& id, CustomButton* opener) {
 }
 
 void MainWindow::removeConnected(const std::string& id) {
+    listsSynced_ = false;
     removeButtonByNameContains(networkListContainer_Conn, id);
 }
 
@@ -194,7 +203,7 @@ void MainWindow::setNetworkControlsVisible(bool visible) {
 }
 
 void MainWindow::setStatusText(const QString& text) {
-    label_log->setText(text);
+    label_log->showStatus(text);
 }
 
 void MainWindow::setAccessProblem(AccessProblem problem) {
@@ -266,7 +275,7 @@ void MainWindow::joinNetwork() {
         this,
         QCoreApplication::translate("MainWindow", "已提交网络:%1").arg(QString::fromStdString(id)),
         Importance::Standard);
-    label_log->setText(QString::fromStdString("log:" + id));
+    label_log->showStatus(QString::fromStdString("log:" + id));
     tasks_.run([id] {
         ztCtrlInfo.setCurNwid(id);
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/service_button.h"
+#include "app/status_line.h"
 #include "app/tasks.h"
 #include "core/service/records.h"
 #include "core/service/service_summary.h"
@@ -61,7 +62,7 @@ class MainWindow : public QWidget {
     // made, so list buttons made by a refresh would otherwise come last.
     void followLayoutInTabOrder();
 
-    QLabel* label_log = nullptr;
+    StatusLine* label_log = nullptr;
     QWidget* fullContainer = nullptr;
     QScrollArea* fullScroll = nullptr;
     QLineEdit* Text_joinNetworkID = nullptr;
@@ -88,6 +89,10 @@ class MainWindow : public QWidget {
     void openConnected(CustomButton* button);
 
     ServiceState serviceState_ = ServiceState::NotAsked;
+    // The networks the lists were last brought in line with; false once the user's leave or
+    // forget (or a saved button added) changed a list since.
+    std::vector<SZtNetwok> syncedNetworks_;
+    bool listsSynced_ = false;
     Tasks tasks_;  // waited for before the QWidget base deletes the widgets
 };
 

@@ -1,38 +1,27 @@
 #include "app/quit_on_signal.h"
 
 #include <QCoreApplication>
-#include <csignal>
+
+#include "app/ui_thread.h"
+#include "core/log/logger.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
-namespace {
-// The handler only stores a flag (async-signal-safe); the GUI thread looks at it. Polling a
-// flag keeps this free of any operating-system specific wake-up channel.
-volatile std::sig_atomic_t quitSignal = 0;
-
-extern "C" void onQuitSignal(int signal) {
-    quitSignal = signal;
-}
-
-constexpr int kPollMilliseconds = 100;
-}  // namespace
-
 QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
-    std::signal(SIGINT, onQuitSignal);
-    std::signal(SIGTERM, onQuitSignal);
-    poll_.setInterval(kPollMilliseconds);
+    // The watch's thread only posts: the GUI thread sleeps until the quit is its to carry out.
     // exit() ends the event loop at once, as the tray's quit item does; quit() would first ask
     // the windows to close, and the main window answers that by hiding.
-    connect(&poll_, &QTimer::timeout, this, [] {
-        if (quitSignal != 0)
-            QCoreApplication::exit(0);
-    });
-    poll_.start();
+    auto watch =
+        platform::watchQuitRequests([this] { postToUi(this, [] { QCoreApplication::exit(0); }); });
+    if (!watch) {
+        LogError(watch.error());
+        return;
+    }
+    watch_ = std::move(*watch);
 }
 
-QuitOnSignal::~QuitOnSignal() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-}
+// The watch ends first, with its thread: nothing posts for this object once it is gone.
+QuitOnSignal::~QuitOnSignal() = default;
 
 }  // namespace vorna

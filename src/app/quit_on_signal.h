@@ -1,10 +1,14 @@
 #pragma once
-// SIGINT and SIGTERM end the program as the tray's quit item does: the event loop returns
-// and the main routine finishes normally.
+// SIGINT and SIGTERM (on Windows: Control+C and the console's closing) end the program as the
+// tray's quit item does: the event loop returns and the main routine finishes normally.
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 namespace vorna {
+
+namespace platform {
+class QuitRequestWatch;
+}
 
 class QuitOnSignal : public QObject {
     Q_OBJECT
@@ -14,7 +18,7 @@ class QuitOnSignal : public QObject {
     ~QuitOnSignal() override;
 
   private:
-    QTimer poll_;
+    std::unique_ptr<platform::QuitRequestWatch> watch_;
 };
 
 }  // namespace vorna

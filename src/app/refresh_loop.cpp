@@ -4,8 +4,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/main_window.h"
+#include "app/report_feed.h"
 #include "app/ui_thread.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
@@ -28,7 +30,7 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update();
     // A refused token is logged by the access watch once per change, not every second.
@@ -43,10 +45,11 @@ RefreshResult collectRefresh(AccessWatch* access) {
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
     // One snapshot for the report and the lists: both show the same moment.
-    const ReportSnapshot snapshot = takeReportSnapshot();
-    result.report = diagnosticReport(snapshot);
-    result.networks = snapshot.networks;
-    result.service.networks = snapshot.networks;
+    auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
+    result.networks = snapshot->networks;
+    result.service.networks = snapshot->networks;
+    if (reports == nullptr || reports->keep(snapshot))
+        result.report = diagnosticReport(*snapshot);
     return result;
 }
 
@@ -54,8 +57,8 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     MainWindow& main = *targets.mainWindow;
     if (result.serviceState)
         main.setServiceState(*result.serviceState);
-    if (targets.showReport)
-        targets.showReport(QString::fromStdString(result.report));
+    if (result.report && targets.showReport)
+        targets.showReport(QString::fromStdString(*result.report));
     main.setAccessProblem(result.service.access);
     if (targets.showService)
         targets.showService(result.service);
@@ -102,26 +105,29 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(collectRefresh(targets_.access));
+    auto result =
+        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
 
-    // The widgets change on the GUI thread; the cycle goes on once they have, so a slow GUI
-    // paces the loop instead of piling up refreshes.
-    struct Shown {
-        std::mutex lock;
-        std::condition_variable_any changed;
-        bool done = false;
-    };
-    auto shown = std::make_shared<Shown>();
-    postToUi(targets_.mainWindow, [result, shown, targets = targets_] {
-        applyRefresh(*result, targets);
-        std::lock_guard guard(shown->lock);
-        shown->done = true;
-        shown->changed.notify_all();
-    });
+    // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
+    // once. A GUI thread that falls behind finds only the newest results waiting: refreshes
+    // never pile up, and the refresh thread never sleeps until the GUI has caught up.
+    std::shared_ptr<const RefreshResult> superseded;  // let go of after the lock
+    bool post = false;
     {
-        std::unique_lock lock(shown->lock);
-        if (!shown->changed.wait(lock, stop, [&] { return shown->done; }))
-            return false;
+        std::lock_guard guard(pending_->lock);
+        post = pending_->result == nullptr;
+        superseded = std::exchange(pending_->result, std::move(result));
+    }
+    if (post) {
+        postToUi(targets_.mainWindow, [pending = pending_, targets = targets_] {
+            std::shared_ptr<const RefreshResult> newest;
+            {
+                std::lock_guard guard(pending->lock);
+                newest = std::move(pending->result);
+            }
+            if (newest)
+                applyRefresh(*newest, targets);
+        });
     }
     return updates.send(localTimeStamp(), stop);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -18,6 +20,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
+class ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
 // ended past one or more ticks, the latest of them is pending (it is returned and runs at
@@ -32,7 +35,7 @@ std::string localTimeStamp();
 // What one cycle learnt from the service, ready to be shown.
 struct RefreshResult {
     std::optional<ServiceState> serviceState;  // none: the button keeps its state
-    std::string report;
+    std::optional<std::string> report;         // none: the info window is closed
     NetworkList networks;
     ServiceSnapshot service;  // the same networks, with the service's state and access
 };
@@ -43,14 +46,18 @@ struct RefreshTargets {
     std::function<void(const QString&)> showReport;  // the info window's report label
     AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
     std::function<void(const ServiceSnapshot&)> showService;  // the tray
+    // Where each cycle leaves its snapshot and learns whether to make the report; none: the
+    // report is made every cycle.
+    ReportFeed* reports = nullptr;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh(AccessWatch* access = nullptr);
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
-// buttons of the connected networks). GUI thread.
+// buttons of the connected networks). What did not change since the last cycle costs next to
+// nothing. GUI thread.
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets);
 
 class RefreshLoop {
@@ -74,8 +81,16 @@ class RefreshLoop {
     // One cycle; false when stopped on the way.
     bool runCycle(std::stop_token stop);
 
+    // A cycle's results on their way to the GUI thread, shared with the closure that shows
+    // them; none once shown.
+    struct PendingResult {
+        std::mutex lock;
+        std::shared_ptr<const RefreshResult> result;
+    };
+
     RefreshTargets targets_;
     std::chrono::steady_clock::duration period_;
+    std::shared_ptr<PendingResult> pending_ = std::make_shared<PendingResult>();
     std::jthread consumer_;
     std::jthread loop_;
 };

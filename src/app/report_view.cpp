@@ -70,6 +70,11 @@ void ReportView::indexLines() const {
     const qsizetype size = report_.size();
     qsizetype start = 0;
     for (qsizetype at = 0; at < size; ++at) {
+        // Nearly every character lies between the line breaks and the separators: one test
+        // for them, as the report of thousands of peers is indexed anew every second.
+        const char16_t code = text[at].unicode();
+        if (code > u'\r' && code < QChar::ParagraphSeparator)
+            continue;
         if (!endsBlock(text[at]))
             continue;
         lines_.push_back({start, at - start});

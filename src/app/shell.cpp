@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <cstdio>
@@ -41,8 +42,9 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     trayStatus_ = std::make_unique<TrayStatus>(nullptr, appIcon(), settings_.notifications);
     w_->createJoinWidgets();
 
-    infoWS_ = std::make_unique<InfoWindow>(options.maintenance ? *options.maintenance
-                                                               : InfoWindow::defaultMaintenance());
+    // The info window, its themed icons and its report view are made the first time it is
+    // opened: nothing of it shows before, and the start-up is the shorter for it.
+    maintenance_ = std::move(options.maintenance);
 
     networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
     w_->createServiceButton();
@@ -52,9 +54,14 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     w_->fillSavedList(ztSaves);
 
     targets_ = RefreshTargets{
-        w_.get(), [info = infoWS_.get()](const QString& report) { info->setReport(report); },
+        w_.get(),
+        [this](const QString& report) {
+            if (infoWS_)
+                infoWS_->showCycleReport(report);
+        },
         access_.get(),
-        [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); }};
+        [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
+        &reports_};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -66,7 +73,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
 
     w_->assembleContent();
 
-    ShortcutConf(w_.get(), infoShortcutHandler(infoWS_.get()));
+    ShortcutConf(w_.get(), infoShortcutHandler(infoWindowOnDemand()));
     if (options.installTray)
         installTray(app);
 
@@ -74,6 +81,22 @@ Shell::Shell(QApplication& app, ShellOptions options) {
 }
 
 Shell::~Shell() = default;
+
+InfoWindow& Shell::infoWindow() {
+    if (!infoWS_) {
+        infoWS_ = std::make_unique<InfoWindow>(maintenance_ ? *maintenance_
+                                                            : InfoWindow::defaultMaintenance());
+        infoWS_->setReportFeed(&reports_);
+    }
+    return *infoWS_;
+}
+
+InfoWindowSource Shell::infoWindowOnDemand() {
+    // Null once the shell is going: its main window goes with it.
+    return [this, alive = QPointer<MainWindow>(w_.get())]() -> InfoWindow* {
+        return alive ? &infoWindow() : nullptr;
+    };
+}
 
 void Shell::stopRefresh() {
     if (refresh_)
@@ -105,7 +128,7 @@ void Shell::readSettings() {
 // The tray icon with its menu: the notifications item kept in the settings file, the login item
 // where the session has an autostart folder.
 void Shell::installTray(QApplication& app) {
-    QSystemTrayIcon* tray = makeTray_(app, w_.get(), infoWS_.get());
+    QSystemTrayIcon* tray = makeTray_(app, w_.get(), infoWindowOnDemand());
     if (tray == nullptr)
         return;
     trayStatus_->setTray(tray);

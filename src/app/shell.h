@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/network_control_window.h"
 #include "app/refresh_loop.h"
+#include "app/report_feed.h"
 #include "app/tray_status.h"
 #include "core/service/access_watch.h"
 #include "core/service/config_loading.h"
@@ -44,7 +45,8 @@ class Shell {
     Shell& operator=(const Shell&) = delete;
 
     MainWindow& mainWindow() { return *w_; }
-    InfoWindow& infoWindow() { return *infoWS_; }
+    // Made the first time it is asked for (GUI thread).
+    InfoWindow& infoWindow();
     NetworkControlWindow& controlWindow() { return *networkCtrlWin_; }
     // Where a refresh cycle's results go.
     const RefreshTargets& refreshTargets() const { return targets_; }
@@ -61,12 +63,15 @@ class Shell {
     void installTray(QApplication& app);
     void connectWindows();
     void placeMainWindow();
+    InfoWindowSource infoWindowOnDemand();
 
     // In the order of building; members go in reverse, so the threads end before the windows
     // they report to.
     std::jthread sampler_;
+    ReportFeed reports_;  // between the refresh thread and the info window
     std::unique_ptr<MainWindow> w_;
-    std::unique_ptr<InfoWindow> infoWS_;
+    std::optional<InfoWindow::Maintenance> maintenance_;  // none: the real one
+    std::unique_ptr<InfoWindow> infoWS_;                  // none until first opened
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
     UserSettings settings_;
     std::unique_ptr<AccessWatch> access_;

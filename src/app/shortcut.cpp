@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
@@ -33,11 +32,12 @@ std::string currentReport() {
     return diagnosticReport(takeReportSnapshot());
 }
 
-std::function<void()> infoShortcutHandler(InfoWindow* info,
+std::function<void()> infoShortcutHandler(InfoWindowSource source,
                                           std::function<std::string()> makeReport) {
-    return [info = QPointer<InfoWindow>(info), makeReport = std::move(makeReport)] {
+    return [source = std::move(source), makeReport = std::move(makeReport)] {
         LogInfo("快捷键.Ctrl_Alt_I->kInfo");
-        if (!info)
+        InfoWindow* info = source ? source() : nullptr;
+        if (info == nullptr)
             return;
         info->hide();
         info->setReport(QString::fromStdString(makeReport()));

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImageReader>
+#include <QPixmap>
 #include <QResource>
 #include <QStringList>
 
@@ -64,7 +67,20 @@ Outcome myTheme(QApplication& app) {
 }
 
 QIcon appIcon() {
-    return QIcon(kLogoPath);
+    // Decoded once a run (the window, the tray and its status icons all start from it), and
+    // read as what it is: a reader left to guess the format asks every image plugin first.
+    static QIcon* logo = nullptr;
+    if (logo == nullptr) {
+        QImageReader reader(QString::fromLatin1(kLogoPath), "png");
+        logo = new QIcon(QPixmap::fromImage(reader.read()));
+        // Let go of with the application object, while the platform its pixmap lives on is
+        // still there.
+        qAddPostRoutine([] {
+            delete logo;
+            logo = nullptr;
+        });
+    }
+    return *logo;
 }
 
 }  // namespace vorna

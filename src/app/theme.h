@@ -24,7 +24,7 @@ QString embeddedFontFamily();
 // loaded. Call after constructing the QApplication and before creating windows.
 Outcome myTheme(QApplication& app);
 
-// The application icon "logo.png".
+// The application icon "logo.png". GUI thread only.
 QIcon appIcon();
 
 }  // namespace vorna

@@ -82,10 +82,9 @@ void insertBeforeSeparator(QMenu* menu, QAction* item) {
 
 }  // namespace
 
-QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
+QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindowSource info) {
     auto* menu = new QMenu("VORNA");
     QPointer<QWidget> w = mainWindow;
-    QPointer<InfoWindow> infoWS = info;
     QObject::connect(menu->addAction(QCoreApplication::translate("TrayMenu", "显示")),
                      &QAction::triggered, menu, [w] {
                          LogInfo("托盘.显示");
@@ -99,9 +98,9 @@ QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info) {
                              w->hide();
                      });
     QObject::connect(menu->addAction(QCoreApplication::translate("TrayMenu", "更多")),
-                     &QAction::triggered, menu, [infoWS] {
+                     &QAction::triggered, menu, [info = std::move(info)] {
                          LogInfo("托盘.更多");
-                         if (infoWS)
+                         if (InfoWindow* infoWS = info ? info() : nullptr)
                              bringUp(infoWS);
                      });
     // Qt adds no quit item of its own to a tray menu.
@@ -146,11 +145,11 @@ QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
     return item;
 }
 
-QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindow* info) {
-    return makeTrayWith(app, mainWindow, info, QSystemTrayIcon::isSystemTrayAvailable());
+QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindowSource info) {
+    return makeTrayWith(app, mainWindow, std::move(info), QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow* info,
+QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindowSource info,
                               bool trayAvailable) {
     app.setWindowIcon(appIcon());
     // Hidden windows are the normal state of this program: closing the last visible one must
@@ -165,7 +164,7 @@ QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow
     // Gone before the application object starts tearing down the platform under it.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, tray, &QObject::deleteLater);
     tray->setToolTip("VORNA");
-    QMenu* menu = makeTrayMenu(mainWindow, info);
+    QMenu* menu = makeTrayMenu(mainWindow, std::move(info));
     QObject::connect(tray, &QObject::destroyed, menu, &QObject::deleteLater);
     tray->setContextMenu(menu);
     // The context button opens the menu by itself; let the primary button open it too.

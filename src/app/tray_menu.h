@@ -13,13 +13,15 @@ class QWidget;
 namespace vorna {
 
 class InfoWindow;
+using InfoWindowSource = std::function<InfoWindow*()>;
 
 // Shows the window, raises it and gives it the focus: what "显示" does for the main window.
 void bringUp(QWidget* window);
 
-// The menu "VORNA": "显示" shows mainWindow, "托盘" hides it, "更多" shows info, a separator,
-// and "Quit", which ends the event loop. The caller owns the menu.
-QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindow* info);
+// The menu "VORNA": "显示" shows mainWindow, "托盘" hides it, "更多" shows the info window
+// (asked of info when chosen), a separator, and "Quit", which ends the event loop. The caller
+// owns the menu.
+QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindowSource info);
 
 // Adds the check item "通知" to a menu made by makeTrayMenu, before its separator (the other
 // items keep their order), checked when on; each toggle by the user is passed to changed.
@@ -37,10 +39,10 @@ QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
 // hides it and logs "托盘.隐藏". Without a tray a hidden window could never come back, so
 // there closing mainWindow ends the event loop like "Quit". Returns the tray icon (owned by
 // app), or nullptr without a tray.
-QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindow* info);
+QSystemTrayIcon* makeTray_(QApplication& app, QWidget* mainWindow, InfoWindowSource info);
 
 // The same with the tray's presence given (tests).
-QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindow* info,
+QSystemTrayIcon* makeTrayWith(QApplication& app, QWidget* mainWindow, InfoWindowSource info,
                               bool trayAvailable);
 
 }  // namespace vorna

@@ -120,7 +120,24 @@ void TrayStatus::setNotificationsOn(bool on) {
     notificationsOn_ = on;
 }
 
+namespace {
+
+bool sameNetworks(const NetworkList& a, const NetworkList& b) {
+    if (a == b)
+        return true;
+    return a && b && *a == *b;
+}
+
+}  // namespace
+
 void TrayStatus::show(const ServiceSnapshot& snapshot) {
+    // Cycle after cycle the service mostly says the same: then the look, the tool tip and the
+    // changes are those of the last cycle, and there is nothing to make anew.
+    if (shown_ && shown_->reachable == snapshot.reachable && shown_->running == snapshot.running &&
+        shown_->access == snapshot.access && sameNetworks(shown_->networks, snapshot.networks)) {
+        return;
+    }
+    shown_ = snapshot;
     const ServiceLook look = lookOf(snapshot);
     if (look_ != look) {
         look_ = look;

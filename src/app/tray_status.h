@@ -59,6 +59,7 @@ class TrayStatus : public QObject {
     std::optional<ServiceLook> look_;
     QString toolTip_;
     ServiceChangeWatch watch_;
+    std::optional<ServiceSnapshot> shown_;  // the last one shown
 };
 
 }  // namespace vorna

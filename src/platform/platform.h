@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,24 @@ Result<std::filesystem::path> executablePath();
 // Starts a program detached from this process, in the given working directory.
 Outcome startDetached(const std::filesystem::path& program,
                       const std::filesystem::path& workingDirectory);
+
+// While it exists, a request from outside to end the process calls onQuit instead of ending it:
+// SIGINT or SIGTERM on Linux; Control+C, Control+Break or the closing of its console on
+// Windows. onQuit runs on a thread that is not the caller's and must return soon (it hands the
+// quit to the thread that acts on it). Nothing wakes up in between: the watch costs no time
+// until a request arrives. Its end brings the default handling back. One watch at a time.
+class QuitRequestWatch {
+  public:
+    struct State;  // the system's part
+    explicit QuitRequestWatch(std::unique_ptr<State> state);
+    ~QuitRequestWatch();
+    QuitRequestWatch(const QuitRequestWatch&) = delete;
+    QuitRequestWatch& operator=(const QuitRequestWatch&) = delete;
+
+  private:
+    std::unique_ptr<State> state_;
+};
+Result<std::unique_ptr<QuitRequestWatch>> watchQuitRequests(std::function<void()> onQuit);
 
 // The local calendar time of a moment and the local offset from UTC in seconds at that moment.
 struct LocalTime {

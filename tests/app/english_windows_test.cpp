@@ -170,7 +170,7 @@ TEST_F(EnglishWindows, TrayMenuShowsItsEnglishEntries) {
     English english;
     QWidget window;
     InfoWindow info(InfoWindow::Maintenance{});
-    std::unique_ptr<QMenu> menu(makeTrayMenu(&window, &info));
+    std::unique_ptr<QMenu> menu(makeTrayMenu(&window, infoWindowSource(&info)));
     addNotificationsItem(menu.get(), true, [](bool) {});
     TempDir temp;
     addAutostartItem(menu.get(), temp.path() / "autostart" / "vorna.desktop", "/usr/bin/vorna");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +243,49 @@ TEST_F(MainWindowTest, ANewStatusTextRepaintsTheLineWithoutLayingOutTheWindow) {
     EXPECT_EQ(requests.count, 0);
     EXPECT_EQ(w_->label_log->geometry(), line);
     EXPECT_EQ(w_->label_log->text(), "log:8056c2e21c000001");
+}
+
+}  // namespace
+}  // namespace vorna::test
+
+namespace vorna::test {
+namespace {
+
+// Every pixel of a widget as it is drawn now.
+QImage pixelsOf(QWidget* widget) {
+    return widget->grab().toImage();
+}
+
+TEST_F(MainWindowTest, TheStatusLineIsSelectableWhileTheMouseIsOverItAndLooksTheSameEitherWay) {
+    buildWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    StatusLine* line = w_->label_log;
+    w_->setStatusText("2026-12-16 14:00:00");
+    EXPECT_FALSE(line->selectable());
+    const QImage plain = pixelsOf(line);
+
+    QTest::mouseMove(line);
+    ASSERT_TRUE(waitUntil([&] { return line->selectable(); }));
+    EXPECT_EQ(pixelsOf(line), plain);
+    // The text can be selected with the mouse, as a label of selectable text.
+    const int middle = line->height() / 2;
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(line->contentsRect().left(), middle));
+    QTest::mouseMove(line, QPoint(line->width() / 2, middle));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() / 2, middle));
+    EXPECT_TRUE(line->hasSelectedText());
+
+    // A new text while the mouse is still there: still selectable.
+    w_->setStatusText("2026-12-16 14:00:01");
+    EXPECT_TRUE(line->selectable());
+    EXPECT_EQ(line->text(), "2026-12-16 14:00:01");
+
+    // The mouse gone, the next text makes it a plain line again, drawn as before.
+    QTest::mouseMove(w_->btn_joinNetwork);
+    ASSERT_TRUE(waitUntil([&] { return !line->underMouse(); }));
+    w_->setStatusText("2026-12-16 14:00:00");
+    EXPECT_FALSE(line->selectable());
+    EXPECT_EQ(line->text(), "2026-12-16 14:00:00");
+    EXPECT_EQ(pixelsOf(line), plain);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <ostream>
+#include <thread>
 
+#include "app/info_window.h"
+#include "app/shortcut.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "shell_fixture.h"
@@ -49,7 +53,86 @@ TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) 
     EXPECT_TRUE(listButtons(w_->networkListContainer_Conn).at(0)->Net->AllowDNS);
     EXPECT_EQ(listButtons(w_->networkListContainer_Conn).at(1)->Net->Id, kHome);
     EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
-    EXPECT_NE(shell_->infoWindow().report(), "null");
+}
+
+TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    InfoWindow& info = shell_->infoWindow();
+    const RefreshTargets& targets = shell_->refreshTargets();
+
+    // Before the first cycle there is nothing newer than the window's first text.
+    info.show();
+    EXPECT_EQ(info.report(), "null");
+    info.hide();
+
+    // Closed: the cycles make no report, and the window keeps what it had.
+    const RefreshResult closed = collectRefresh(targets.access, targets.reports);
+    EXPECT_FALSE(closed.report);
+    applyRefresh(closed, targets);
+    EXPECT_EQ(info.report(), "null");
+
+    // Opening shows the latest cycle's data at once.
+    info.show();
+    EXPECT_TRUE(info.report().contains(kHome)) << info.report().toStdString();
+
+    // Open: every cycle brings its report.
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
+    const RefreshResult open = collectRefresh(targets.access, targets.reports);
+    ASSERT_TRUE(open.report);
+    applyRefresh(open, targets);
+    EXPECT_EQ(info.report().toStdString(), *open.report);
+    EXPECT_TRUE(info.report().contains(kLab));
+
+    // A cycle that made its report just before the window closed brings it after: it is dropped,
+    // and the window, opened again, shows the latest cycle's data instead.
+    const RefreshResult late = collectRefresh(targets.access, targets.reports);
+    ASSERT_TRUE(late.report);
+    info.hide();
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
+    applyRefresh(late, targets);
+    info.show();
+    EXPECT_TRUE(info.report().contains(kHome));
+    EXPECT_FALSE(info.report().contains(kLab));
+}
+
+// The info windows that exist.
+std::vector<InfoWindow*> infoWindows() {
+    std::vector<InfoWindow*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* info = qobject_cast<InfoWindow*>(window))
+            found.push_back(info);
+    }
+    return found;
+}
+
+TEST_F(RefreshTest, TheInfoWindowIsMadeWhenTheShortcutFirstOpensIt) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    refreshOnce();
+    EXPECT_TRUE(infoWindows().empty());
+
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    w_->btn_joinNetwork->setFocus();
+    QTest::keyClick(w_->btn_joinNetwork, Qt::Key_I, Qt::ControlModifier);
+    const std::vector<InfoWindow*> made = infoWindows();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front(), &shell_->infoWindow());
+    EXPECT_TRUE(made.front()->isVisible());
+    EXPECT_TRUE(made.front()->report().contains(kHome));
+    EXPECT_TRUE(log_.contains("快捷键.Ctrl_Alt_I->kInfo"));
+}
+
+TEST_F(RefreshTest, TheShortcutsFreshReportIsWhatTheInfoWindowOpensWith) {
+    buildWindows();
+    refreshOnce();
+    InfoWindow& info = shell_->infoWindow();
+    infoShortcutHandler(infoWindowSource(&info),
+                        [] { return std::string("made this moment\r\n"); })();
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_EQ(info.report(), "made this moment\r\n");
 }
 
 // The focus chain from the join entry, keeping only the widgets of the window's column.
@@ -88,6 +171,19 @@ TEST_F(RefreshTest, TabGoesDownTheWindowAlsoThroughButtonsMadeByARefresh) {
         w_->Text_joinNetworkID,  w_->btn_joinNetwork, connected[0], connected[1], saved[0],
         w_->oneServer_btn_status};
     EXPECT_EQ(tabOrder(*w_), expected);
+}
+
+TEST_F(RefreshTest, ListsTheUserChangedAreBroughtBackInLineWhileTheServiceSaysTheSame) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    refreshOnce();
+    // A leave the service has not carried out yet: it still lists the network.
+    w_->removeConnected(kHome);
+    w_->addSaved(kHome, "        home");
+    refreshOnce();
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn),
+              std::vector<std::string>{std::string(kHome) + " \xE2\x88\x9A         home"});
+    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Disc).empty());
 }
 
 TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
@@ -219,6 +315,42 @@ TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
         EXPECT_EQ(consumer[i], "update");
         EXPECT_EQ(consumer[i + 1], "refresh");
     }
+}
+
+// The status consumer's time stamps logged so far.
+size_t stampsLogged(const LogCapture& log) {
+    size_t count = 0;
+    for (const std::string& m : log.messages())
+        count += m.rfind("update = ", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST_F(RefreshTest, AGuiThreadThatFallsBehindIsShownOnlyTheNewestCycle) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    RefreshTargets targets = shell_->refreshTargets();
+    int shown = 0;
+    targets.showService = [&shown](const ServiceSnapshot&) { ++shown; };
+    RefreshLoop loop(targets, std::chrono::milliseconds(20));
+    loop.start();
+    // This thread, the GUI thread, does not come round to the results meanwhile: the cycles
+    // go on without it.
+    const auto waitForStamps = [&](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (stampsLogged(log_) < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return stampsLogged(log_) >= count;
+    };
+    ASSERT_TRUE(waitForStamps(2));
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
+    const size_t before = stampsLogged(log_);
+    ASSERT_TRUE(waitForStamps(before + 2));
+    loop.stop();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn),
+              std::vector<std::string>{std::string(kLab) + " \xE2\x88\x9A          lab"});
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ void ShellTest::buildWindows() {
 }
 
 void ShellTest::refreshOnce() {
-    applyRefresh(collectRefresh(shell_->refreshTargets().access), shell_->refreshTargets());
+    const RefreshTargets& targets = shell_->refreshTargets();
+    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
 }
 
 std::vector<std::string> ShellTest::buttonTexts(QWidget* list) const {

@@ -31,7 +31,7 @@ class ShortcutTest : public testing::Test {
         layout->addWidget(entry_);
         layout->addWidget(button_);
         info_ = std::make_unique<InfoWindow>(InfoWindow::Maintenance{});
-        ShortcutConf(window_.get(), infoShortcutHandler(info_.get(), [this] {
+        ShortcutConf(window_.get(), infoShortcutHandler(infoWindowSource(info_.get()), [this] {
                          ++reports_;
                          return "report " + std::to_string(reports_) + "\r\n";
                      }));

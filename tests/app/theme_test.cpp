@@ -99,5 +99,17 @@ TEST(Theme, AppIconIsTheLogoWithAlpha) {
     EXPECT_FALSE(appIcon().isNull());
 }
 
+TEST(Theme, AppIconDrawsAsAnIconMadeFromTheLogoFile) {
+    const QIcon fromFile(QString::fromLatin1(kLogoPath));
+    const QIcon icon = appIcon();
+    EXPECT_EQ(icon.availableSizes(), fromFile.availableSizes());
+    for (const int side : {16, 22, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(icon.pixmap(side).toImage(), fromFile.pixmap(side).toImage());
+    }
+    // The same icon every time: decoded once.
+    EXPECT_EQ(appIcon().cacheKey(), icon.cacheKey());
+}
+
 }  // namespace
 }  // namespace vorna

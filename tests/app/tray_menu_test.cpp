@@ -26,7 +26,7 @@ class TrayMenuTest : public testing::Test {
         window_ = std::make_unique<QWidget>();
         window_->resize(280, 320);
         info_ = std::make_unique<InfoWindow>(InfoWindow::Maintenance{});
-        menu_.reset(makeTrayMenu(window_.get(), info_.get()));
+        menu_.reset(makeTrayMenu(window_.get(), infoWindowSource(info_.get())));
     }
 
     QAction* item(const char* text) const {
@@ -156,7 +156,7 @@ TEST_F(TrayMenuTest, ItemsShowAndHideTheWindowsAndLog) {
 TEST_F(TrayMenuTest, QuitEndsTheEventLoopAlthoughTheMainWindowOnlyHidesOnClose) {
     window_->show();
     info_->show();
-    EXPECT_EQ(makeTrayWith(*qApp, window_.get(), info_.get(), false), nullptr);
+    EXPECT_EQ(makeTrayWith(*qApp, window_.get(), infoWindowSource(info_.get()), false), nullptr);
     QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, item("Quit"), &QAction::trigger);
     EXPECT_EQ(runEventLoop(), 0);
@@ -165,7 +165,7 @@ TEST_F(TrayMenuTest, QuitEndsTheEventLoopAlthoughTheMainWindowOnlyHidesOnClose) 
 
 TEST_F(TrayMenuTest, WithATrayClosingTheMainWindowHidesItAndLogs) {
     // Offscreen has no tray; the icon is made anyway and simply shows nowhere.
-    QSystemTrayIcon* tray = makeTrayWith(*qApp, window_.get(), info_.get(), true);
+    QSystemTrayIcon* tray = makeTrayWith(*qApp, window_.get(), infoWindowSource(info_.get()), true);
     ASSERT_NE(tray, nullptr);
     std::unique_ptr<QSystemTrayIcon> owned(tray);
     ASSERT_NE(tray->contextMenu(), nullptr);
@@ -191,7 +191,8 @@ TEST_F(TrayMenuTest, WithATrayClosingTheMainWindowHidesItAndLogs) {
 
 TEST_F(TrayMenuTest, AnApplicationQuitIsNotCancelledByTheHideOnClose) {
     // quit() (a termination signal, the end of the session) closes every window first.
-    QPointer<QSystemTrayIcon> tray = makeTrayWith(*qApp, window_.get(), info_.get(), true);
+    QPointer<QSystemTrayIcon> tray =
+        makeTrayWith(*qApp, window_.get(), infoWindowSource(info_.get()), true);
     window_->show();
     test::LogCapture log;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -207,7 +208,7 @@ TEST_F(TrayMenuTest, AnApplicationQuitIsNotCancelledByTheHideOnClose) {
 }
 
 TEST_F(TrayMenuTest, WithoutATrayClosingTheMainWindowEndsTheEventLoop) {
-    EXPECT_EQ(makeTrayWith(*qApp, window_.get(), info_.get(), false), nullptr);
+    EXPECT_EQ(makeTrayWith(*qApp, window_.get(), infoWindowSource(info_.get()), false), nullptr);
     window_->show();
     QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
     EXPECT_EQ(runEventLoop(), 0);

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     (void)vorna::myTheme(app);
     QWidget mainWindow;
     vorna::InfoWindow info(vorna::InfoWindow::Maintenance{});
-    QSystemTrayIcon* icon = vorna::makeTray_(app, &mainWindow, &info);
+    QSystemTrayIcon* icon = vorna::makeTray_(app, &mainWindow, vorna::infoWindowSource(&info));
     if (icon == nullptr || icon->contextMenu() == nullptr) {
         say("icon", "none");
         return 1;

@@ -1,8 +1,11 @@
 // Adapter counters on Linux: the kernel's per-interface totals in /proc/net/dev.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "core/text.h"
@@ -80,27 +83,60 @@ Result<std::vector<SNetIOStat>> parseProcNetDev(std::string_view text) {
     return adapters;
 }
 
-Result<std::vector<SNetIOStat>> readProcNetDev(const std::filesystem::path& path) {
-    // The kernel makes the table as it is read: read until the end, not by its reported size.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
-        return std::unexpected(Error(systemError("open", path, errno)));
-    }
+namespace {
+
+// The whole table from its start. The kernel makes it as it is read, anew from the first line
+// for a read at offset 0: read until the end, not by its reported size.
+Result<std::vector<SNetIOStat>> readTable(int fd, const std::filesystem::path& path) {
     std::string text;
     char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
-        return std::unexpected(Error(systemError("read", path, errno)));
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::unexpected(Error(systemError("read", path, errno)));
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
     }
     return parseProcNetDev(text);
 }
 
+}  // namespace
+
+Result<std::vector<SNetIOStat>> readProcNetDev(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(Error(systemError("open", path, errno)));
+    auto adapters = readTable(fd, path);
+    ::close(fd);
+    return adapters;
+}
+
 Result<std::vector<SNetIOStat>> readAdapterCounters() {
-    return readProcNetDev("/proc/net/dev");
+    // The sampler reads the table once a second for the life of the process: through one
+    // descriptor kept open, each read skips the lookup of the path (through the process's own
+    // entries of /proc) and the making and dropping of the open file, most of a read's cost.
+    struct KeptTable {
+        std::mutex lock;
+        int fd = -1;
+    };
+    static KeptTable* const kept = new KeptTable;  // never freed: a read may come at any time
+    const std::filesystem::path path = "/proc/net/dev";
+    std::lock_guard guard(kept->lock);
+    if (kept->fd < 0) {
+        kept->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (kept->fd < 0)
+            return std::unexpected(Error(systemError("open", path, errno)));
+    }
+    auto adapters = readTable(kept->fd, path);
+    if (!adapters) {
+        // Opened afresh next time.
+        ::close(kept->fd);
+        kept->fd = -1;
+    }
+    return adapters;
 }
 
 std::string adapterNameOfNetwork(std::string_view /*networkId*/, std::string_view portDeviceName) {

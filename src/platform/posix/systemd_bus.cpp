@@ -45,6 +45,11 @@ struct KeptConnection {
     Bus bus;
     std::string address;
     bool lost = false;  // the last call lost it
+    // The unit whose last state was "active", and its object path. systemd keeps an active unit
+    // loaded under the same path, so the next query asks its state there at once: one call a
+    // refresh instead of two while the service runs.
+    std::string activeUnit;
+    std::string activePath;
 };
 thread_local KeptConnection kept;
 
@@ -139,6 +144,17 @@ Result<std::optional<std::string>> askOnce(const std::string& unit) {
     const auto bus = connection();
     if (!bus)
         return std::unexpected(bus.error());
+    if (!kept.activePath.empty() && kept.activeUnit == unit) {
+        auto active = unitProperty(*bus, unit, kept.activePath, "ActiveState");
+        if (active && *active == "active")
+            return std::optional<std::string>(std::move(*active));
+        // Any other answer is taken the long way, which also tells a unit that was unloaded
+        // (or is missing) from a stopped one.
+        kept.activeUnit.clear();
+        kept.activePath.clear();
+        if (!active && kept.lost)
+            return std::unexpected(active.error());
+    }
     auto path = unitPath(*bus, "GetUnit", unit);
     if (!path)
         return std::unexpected(path.error());
@@ -159,6 +175,10 @@ Result<std::optional<std::string>> askOnce(const std::string& unit) {
     auto active = unitProperty(*bus, unit, path->path, "ActiveState");
     if (!active)
         return std::unexpected(active.error());
+    if (*active == "active") {
+        kept.activeUnit = unit;
+        kept.activePath = path->path;
+    }
     return std::optional<std::string>(std::move(*active));
 }
 

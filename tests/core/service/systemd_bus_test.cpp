@@ -73,6 +73,35 @@ TEST_F(SystemdOverBus, AMissingUnitOrAnUnknownStateIsAnError) {
     }
 }
 
+// The state word of one query, or the error's text.
+std::string queriedState() {
+    const auto result = runCmd_ZtOne_getStatus();
+    if (result.error)
+        return result.error->text;
+    std::ostringstream console;
+    return getStateFromJSON(parseToJSON(result.output), "STATE", console);
+}
+
+TEST_F(SystemdOverBus, WhileTheUnitIsActiveEachQueryAsksOnlyItsState) {
+    EXPECT_EQ(queriedState(), ": 4 RUNNING");
+    EXPECT_EQ(queriedState(), ": 4 RUNNING");
+    EXPECT_EQ(queriedState(), ": 4 RUNNING");
+    EXPECT_EQ(systemd.getUnitCalls(), 1);
+    EXPECT_EQ(systemd.activeStateReads(), 3);
+
+    // Every other state is asked the long way, with the answers of before.
+    setState("inactive");
+    EXPECT_EQ(queriedState(), ": 1 STOPPED");
+    setState("missing");
+    EXPECT_EQ(queriedState(), "systemd: zerotier-one.service: no such unit");
+    setState("active");
+    EXPECT_EQ(queriedState(), ": 4 RUNNING");
+    setState("missing");
+    EXPECT_EQ(queriedState(), "systemd: zerotier-one.service: no such unit");
+    setState("activating");
+    EXPECT_EQ(queriedState(), ": 2 START_PENDING");
+}
+
 TEST_F(SystemdOverBus, AnUnreachableBusFailsTheQueryLikeAFailedCommand) {
     // The connection kept from a first query is left for a bus that is not there.
     ASSERT_FALSE(runCmd_ZtOne_getStatus().error);

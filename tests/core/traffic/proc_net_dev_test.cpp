@@ -138,6 +138,29 @@ void sendThroughLoopback(std::size_t count) {
     ::close(listener);
 }
 
+// The loopback interface's counters as the system reads them now.
+SNetIOStat loopbackNow() {
+    const auto adapters = platform::readAdapterCounters();
+    EXPECT_TRUE(adapters) << adapters.error().text;
+    if (adapters) {
+        for (const SNetIOStat& a : *adapters) {
+            if (a.Name == "lo")
+                return a;
+        }
+    }
+    ADD_FAILURE() << "no lo";
+    return {};
+}
+
+TEST(ProcNetDev, EachReadOfTheSystemTableGivesItsTotalsOfThatMoment) {
+    const SNetIOStat before = loopbackNow();
+    constexpr std::size_t payload = 1 << 20;
+    sendThroughLoopback(payload);
+    const SNetIOStat after = loopbackNow();
+    EXPECT_GE(after.BytesRecv, before.BytesRecv + payload);
+    EXPECT_GE(after.BytesSent, before.BytesSent + payload);
+}
+
 TEST(SamplerOnLinux, LoopbackCountersGrowAfterTrafficOn127001) {
     std::jthread sampler([](std::stop_token stop) { startNetUtil(stop); });
 

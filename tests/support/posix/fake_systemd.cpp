@@ -30,6 +30,7 @@ int unitPathReply(sd_bus_message* call, FakeSystemd& fake, sd_bus_error* error, 
 }
 
 int getUnit(sd_bus_message* call, void* userdata, sd_bus_error* error) {
+    self(userdata).noteGetUnit();
     return unitPathReply(call, self(userdata), error, false);
 }
 
@@ -39,6 +40,7 @@ int loadUnit(sd_bus_message* call, void* userdata, sd_bus_error* error) {
 
 int activeState(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                 void* userdata, sd_bus_error*) {
+    self(userdata).noteActiveStateRead();
     const std::string state = self(userdata).state();
     return sd_bus_message_append(reply, "s", state == "missing" ? "inactive" : state.c_str());
 }

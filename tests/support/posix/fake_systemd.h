@@ -29,6 +29,11 @@ class FakeSystemd {
     std::string state() const;
     const std::string& unit() const { return unit_; }
     const std::string& unitPath() const { return unitPath_; }
+    // The calls of GetUnit and of the unit's ActiveState answered so far.
+    int getUnitCalls() const { return getUnitCalls_; }
+    int activeStateReads() const { return activeStateReads_; }
+    void noteGetUnit() { ++getUnitCalls_; }
+    void noteActiveStateRead() { ++activeStateReads_; }
 
   private:
     void serve(std::stop_token stop);
@@ -38,6 +43,8 @@ class FakeSystemd {
     std::filesystem::path stateFile_;
     ::sd_bus* bus_ = nullptr;
     std::atomic<bool> serving_ = false;
+    std::atomic<int> getUnitCalls_ = 0;
+    std::atomic<int> activeStateReads_ = 0;
     std::jthread thread_;
 };
 
