@@ -91,15 +91,19 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
 }
 
-void InfoWindow::setReport(const QString& report) {
+void InfoWindow::setReport(std::shared_ptr<const std::string> report) {
     if (!isVisible())
         reportGivenWhileClosed_ = true;
-    reportView_->setReport(report);
+    reportView_->setReport(std::move(report));
 }
 
-void InfoWindow::showCycleReport(const QString& report) {
+void InfoWindow::setReport(const QString& report) {
+    setReport(std::make_shared<const std::string>(report.toStdString()));
+}
+
+void InfoWindow::showCycleReport(std::shared_ptr<const std::string> report) {
     if (isVisible())
-        reportView_->setReport(report);
+        reportView_->setReport(std::move(report));
 }
 
 void InfoWindow::setReportFeed(ReportFeed* feed) {
@@ -121,7 +125,8 @@ void InfoWindow::setVisible(bool visible) {
             // (the shortcut's, made this moment) is newer than the latest cycle's.
             const std::shared_ptr<const ReportSnapshot> latest = feed_->watch();
             if (latest && !reportGivenWhileClosed_)
-                reportView_->setReport(QString::fromStdString(diagnosticReport(*latest)));
+                reportView_->setReport(
+                    std::make_shared<const std::string>(diagnosticReport(*latest)));
         }
         reportGivenWhileClosed_ = false;
     }

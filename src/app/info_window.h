@@ -5,6 +5,7 @@
 // window.
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/tasks.h"
@@ -43,10 +44,11 @@ class InfoWindow : public QWidget {
 
     // Replaces the report. While the window is hidden it is only kept: the window shows the
     // newest one when it opens. GUI thread.
+    void setReport(std::shared_ptr<const std::string> report);
     void setReport(const QString& report);
     // A refresh cycle's report: shown while the window is open, dropped while it is closed
     // (the window makes a fresh one when it opens).
-    void showCycleReport(const QString& report);
+    void showCycleReport(std::shared_ptr<const std::string> report);
     // From now on the window tells feed when it opens and closes, and as it opens shows the
     // report of the latest cycle's snapshot, unless a report was given since it closed.
     void setReportFeed(ReportFeed* feed);

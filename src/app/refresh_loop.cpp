@@ -49,7 +49,7 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
     result.networks = snapshot->networks;
     result.service.networks = snapshot->networks;
     if (reports == nullptr || reports->keep(snapshot))
-        result.report = diagnosticReport(*snapshot);
+        result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
     return result;
 }
 
@@ -58,7 +58,7 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     if (result.serviceState)
         main.setServiceState(*result.serviceState);
     if (result.report && targets.showReport)
-        targets.showReport(QString::fromStdString(*result.report));
+        targets.showReport(result.report);
     main.setAccessProblem(result.service.access);
     if (targets.showService)
         targets.showService(result.service);

@@ -34,8 +34,8 @@ std::string localTimeStamp();
 
 // What one cycle learnt from the service, ready to be shown.
 struct RefreshResult {
-    std::optional<ServiceState> serviceState;  // none: the button keeps its state
-    std::optional<std::string> report;         // none: the info window is closed
+    std::optional<ServiceState> serviceState;   // none: the button keeps its state
+    std::shared_ptr<const std::string> report;  // none: the info window is closed
     NetworkList networks;
     ServiceSnapshot service;  // the same networks, with the service's state and access
 };
@@ -43,7 +43,8 @@ struct RefreshResult {
 // Where a cycle's results go.
 struct RefreshTargets {
     MainWindow* mainWindow = nullptr;
-    std::function<void(const QString&)> showReport;  // the info window's report label
+    // The info window's report view, which keeps the report's text as it is.
+    std::function<void(std::shared_ptr<const std::string>)> showReport;
     AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
     std::function<void(const ServiceSnapshot&)> showService;  // the tray
     // Where each cycle leaves its snapshot and learns whether to make the report; none: the

@@ -5,14 +5,30 @@
 // text document of every line costs more than the whole refresh. So the document is a mirror
 // that is only kept exact where it can be seen: each block stands for one line of the report,
 // and whenever the report changes, the view scrolls, grows or is shown, the lines in sight are
-// brought up to date; the rest are caught up when they come into sight. What the user copies
-// is cut from the report itself, so it is the report's text byte for byte whatever the state
-// of the lines out of sight. While the view is hidden a new report is only kept.
+// brought up to date; the rest are caught up when they come into sight. The report itself is
+// kept as the UTF-8 text it was made as, and only the lines in sight are turned into Qt's text.
+// What the user copies is cut from the report itself, so it is the report's text whatever the
+// state of the lines out of sight. While the view is hidden a new report is only kept.
 #include <QPlainTextEdit>
 #include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorna {
+
+// Where one line of a report starts and how many bytes it has, without the line break (which
+// Qt's text document turns into a block boundary).
+struct ReportLine {
+    size_t start = 0;
+    size_t length = 0;
+};
+
+// The lines of a UTF-8 report as Qt's text document cuts the same text into blocks: at line
+// feeds, carriage returns (a CR LF pair ends one line), and the paragraph and frame separators
+// U+2029, U+FDD0 and U+FDD1.
+std::vector<ReportLine> reportLines(std::string_view report);
 
 class ReportView : public QPlainTextEdit {
     Q_OBJECT
@@ -21,9 +37,10 @@ class ReportView : public QPlainTextEdit {
     explicit ReportView(const QString& report, QWidget* parent = nullptr);
 
     // Keeps the report; shown at once when the view is visible, else when it is shown.
+    void setReport(std::shared_ptr<const std::string> report);
     void setReport(const QString& report);
     // The newest report, as given.
-    const QString& report() const { return report_; }
+    QString report() const;
 
     // The report's text between two positions of the document (the selection's ends).
     QString reportText(int from, int to) const;
@@ -36,21 +53,20 @@ class ReportView : public QPlainTextEdit {
     void changeEvent(QEvent* event) override;
 
   private:
-    // Where one line of the report starts and how many characters it has, without the line
-    // break (which Qt's text document turns into a block boundary).
-    struct Line {
-        qsizetype start = 0;
-        qsizetype length = 0;
-    };
-
     void indexLines() const;
     void matchBlockCount();
     void syncVisibleLines();
-    qsizetype reportOffset(int position) const;
+    std::string_view lineText(size_t number) const;
+    // The line of the block at position and the column within it, in Qt's text.
+    struct LineColumn {
+        size_t line = 0;
+        qsizetype column = 0;
+    };
+    LineColumn lineColumnOf(int position) const;
 
-    QString report_;
+    std::shared_ptr<const std::string> report_;
     // Worked out when first needed: a report that arrives while the view is hidden is only kept.
-    mutable std::vector<Line> lines_;
+    mutable std::vector<ReportLine> lines_;
     mutable bool indexed_ = false;  // lines_ describes report_
     bool syncing_ = false;          // our own edits must not start another round
 };

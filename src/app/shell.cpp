@@ -55,9 +55,9 @@ Shell::Shell(QApplication& app, ShellOptions options) {
 
     targets_ = RefreshTargets{
         w_.get(),
-        [this](const QString& report) {
+        [this](std::shared_ptr<const std::string> report) {
             if (infoWS_)
-                infoWS_->showCycleReport(report);
+                infoWS_->showCycleReport(std::move(report));
         },
         access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QWidget>
+#include <memory>
 
 #include "app/info_window.h"
 #include "core/log/logger.h"
@@ -40,7 +41,7 @@ std::function<void()> infoShortcutHandler(InfoWindowSource source,
         if (info == nullptr)
             return;
         info->hide();
-        info->setReport(QString::fromStdString(makeReport()));
+        info->setReport(std::make_shared<const std::string>(makeReport()));
         info->show();
         info->raise();
         info->activateWindow();

@@ -10,6 +10,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/info_window.h"
 
@@ -174,6 +177,51 @@ TEST_F(ReportViewTest, CopiedTextIsTheReportByteForByte) {
     // The copy button copies the whole report, whatever is selected.
     QTest::mouseClick(info_.copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), changed);
+}
+
+TEST(ReportLines, CutTheReportWhereQtsDocumentCutsItIntoBlocks) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", ""},
+        {"no break", "one line"},
+        {"line ends", "crlf\r\nlone cr\rlone lf\n\r\n\n\rend"},
+        {"break last", "a\r\n"},
+        {"paragraph separator",
+         "a\xE2\x80\xA9"
+         "b"},
+        {"frame marks",
+         "a\xEF\xB7\x90"
+         "b\xEF\xB7\x91"
+         "c"},
+        {"look-alikes", "\xE2\x80\xA8 \xE2\x80\xAA \xEF\xB7\x92 \xEF\xBB\xBF"},
+        {"invalid before a separator", "\xE2\xE2\x80\xA9x\xF0\xE2\x80\xA9y\xE2\x80\r\nz"},
+        {"cut short at the end", "a\xE2\x80"},
+        {"wide and four-byte characters", "网络\r\n\xF0\x9F\x98\x80\r\n"},
+        {"byte order mark first",
+         "\xEF\xBB\xBF"
+         "a\nb"},
+    };
+    // A break at each place within and across the eight-byte steps of the scan.
+    for (size_t before = 0; before < 18; ++before)
+        cases.push_back({"break after a run", std::string(before, 'x') + "\r\ny\xE2\x80\xA9z"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " (" << c.bytes.size() << " bytes)");
+        QTextDocument document;
+        document.setPlainText(QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size())));
+        const std::vector<ReportLine> lines = vorna::reportLines(c.bytes);
+        ASSERT_EQ(qsizetype(lines.size()), document.blockCount());
+        for (size_t number = 0; number < lines.size(); ++number) {
+            const std::string_view line =
+                std::string_view(c.bytes).substr(lines[number].start, lines[number].length);
+            EXPECT_EQ(QString::fromUtf8(line.data(), qsizetype(line.size())),
+                      document.findBlockByNumber(int(number)).text())
+                << "line " << number;
+        }
+    }
 }
 
 }  // namespace
