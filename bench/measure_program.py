@@ -277,26 +277,33 @@ def row(what, program, floor, ratio, goal, met):
 # For a goal not met: why, and what would close it (docs/performance.md has the measurements).
 REASONS = {
     "idle 10/200, info hidden":
-        "what is left beside the floor's three requests: the refresh thread's state query over "
-        "D-Bus and log lines, the status line's repaint (text shaping and its pixels to X), the "
-        "traffic sampler's wake-up and the status consumer; the three requests through "
-        "libcurl's multi machinery are the largest part of both",
+        "what is left beside the floor's three requests: the state query over D-Bus, decoding, "
+        "the log lines, the status line's repaint (about 0.4 ms) and the traffic sampler; the "
+        "margin measured on a quiet machine (about 0.8 x floor) is within the noise of a busy "
+        "one. Keeping the answer buffers from cycle to cycle (their page faults are a fifth of "
+        "the refresh thread) would widen it",
+    "idle 10/200, info shown":
+        "with the window open each cycle builds the report and the view brings the lines in "
+        "sight up to date; building only the lines in sight from the cycle's snapshot would "
+        "close it",
+    "50/10,000, info shown":
+        "the report of 10,000 peers is built each cycle (about 3.5 ms) and its lines indexed "
+        "(about 0.3 ms); building only the lines in sight from the cycle's snapshot would "
+        "close it",
     "decode + report":
-        "simdjson's On-Demand code runs its generic kernel in our build; compiling the "
-        "decoding unit for x86-64-v3 with a run-time check would close it",
+        "measured on one core of a shared machine; simdjson runs its generic kernel in our "
+        "build (its haswell kernel measured no faster here); matching keys on their raw bytes "
+        "would cut the rest",
     "resident memory, idle, 200":
-        "mostly the pages of the shared libraries (Qt, libcrypto, and the 25 libraries libcurl "
-        "brings: gnutls, krb5, ldap, ssh2, rtmp); the heap is about 7 MiB. Closing it: a plain "
-        "socket HTTP/1.1 client for the loopback API, libcurl loaded only for downloads",
+        "mostly pages of the shared libraries (Qt Gui, Widgets and Core about 13 MiB) and of "
+        "the embedded font; the heap is about 7 MiB",
     "resident memory, idle, 10,000":
-        "free memory glibc keeps in the heap after the multi-MiB answers and reports of each "
-        "cycle (a fixed mmap threshold gives it back but costs 26 ms of CPU per cycle); "
+        "free memory glibc keeps in the heap after the multi-MiB answers of each cycle; "
         "keeping those buffers from cycle to cycle would close it",
     "start to main window mapped":
-        "about 40 % of the instructions before the event loop are the dynamic loader (75 shared "
-        "libraries, 25 of them only for libcurl), another 40 % fontconfig reading its "
-        "configuration and the embedded font's registration, then Qt's xcb start; loading "
-        "libcurl only for downloads is the largest cut left",
+        "wall time on a loaded machine; the CPU used by the map is the steadier figure. What "
+        "is left: the dynamic loader, fontconfig and the embedded font's registration, Qt's "
+        "xcb start and the first use of the font",
 }
 
 
