@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/http/http_client.h"
 #include "core/report/reports.h"
 #include "core/report/visual_width.h"
 #include "core/service/context.h"
@@ -52,18 +53,28 @@ std::string peerListJson(int count) {
     return json + "]";
 }
 
+// An answer as the local client hands it over: the text with blank spare bytes after it, so
+// it is decoded where it lies, as in the program.
+http::Response asReceived(std::string json) {
+    http::Response answer{200, std::move(json)};
+    const size_t size = answer.body.size();
+    answer.body.resize(size + http::answerSpareBytes, ' ');
+    answer.body.resize(size);
+    return answer;
+}
+
 void BM_DecodeNetworkList(benchmark::State& state) {
-    const std::string json = networkListJson(static_cast<int>(state.range(0)));
+    const http::Response answer = asReceived(networkListJson(static_cast<int>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(decodeNetworkList(json));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+        benchmark::DoNotOptimize(decodeNetworkList(answer.body, http::spareBytes(answer)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.body.size()));
 }
 BENCHMARK(BM_DecodeNetworkList)->Arg(1)->Arg(10)->Arg(100);
 
 void BM_DecodePeerList(benchmark::State& state) {
-    const std::string json = peerListJson(static_cast<int>(state.range(0)));
+    const http::Response answer = asReceived(peerListJson(static_cast<int>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(decodePeerList(json));
+        benchmark::DoNotOptimize(decodePeerList(answer.body, http::spareBytes(answer)));
 }
 BENCHMARK(BM_DecodePeerList)->Arg(4)->Arg(100);
 
@@ -88,9 +99,9 @@ BENCHMARK(BM_ReportSections)->Arg(4)->Arg(100);
 // What a cycle spends on the peers' answer: decoding it into the records and writing the
 // report, against a plain DOM parse of the same text.
 void BM_DecodeAndReportPeers(benchmark::State& state) {
-    const std::string json = peerListJson(static_cast<int>(state.range(0)));
+    const http::Response answer = asReceived(peerListJson(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        auto peers = decodePeerList(json);
+        auto peers = decodePeerList(answer.body, http::spareBytes(answer));
         if (!peers) {
             state.SkipWithError("decode failed");
             break;

@@ -292,8 +292,8 @@ REASONS = {
         "close it",
     "decode + report":
         "measured on one core of a shared machine; simdjson runs its generic kernel in our "
-        "build (its haswell kernel measured no faster here); matching keys on their raw bytes "
-        "would cut the rest",
+        "build (its haswell kernel measured no faster here); decoding into the last cycle's "
+        "records instead of new ones would cut the allocations, about a tenth of it",
     "resident memory, idle, 200":
         "mostly pages of the shared libraries (Qt Gui, Widgets and Core about 13 MiB) and of "
         "the embedded font; the heap is about 7 MiB",

@@ -12,6 +12,7 @@
 // well-formed JSON and skipped.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -131,16 +132,13 @@ bool read(od::value value, L& out) {
            readElements(array, static_cast<std::vector<typename L::value_type>&>(out));
 }
 
-// The keys of a record's fields, in field order, measured once.
+// The keys of a record's fields, in field order, measured at compile time.
 template <JsonRecordType R>
-const auto& fieldKeys() {
-    static const auto keys = std::apply(
-        [](const auto&... field) {
-            return std::array<std::string_view, sizeof...(field)>{std::string_view(field.key)...};
-        },
-        JsonRecord<R>::fields);
-    return keys;
-}
+inline constexpr auto fieldKeys = std::apply(
+    [](const auto&... field) {
+        return std::array<std::string_view, sizeof...(field)>{std::string_view(field.key)...};
+    },
+    JsonRecord<R>::fields);
 
 // Reads field I of the record: a later duplicate starts again from the default, as the strict
 // decoder sees only the last of them.
@@ -161,10 +159,10 @@ const auto& fieldReaders() {
     return readers;
 }
 
-// The member of key, if the record has one.
+// The index of key among the record's keys, or their count when it is none of them.
 template <JsonRecordType R>
-bool readMember(std::string_view key, od::value value, R& out, bool& known) {
-    const auto& keys = fieldKeys<R>();
+size_t fieldIndex(std::string_view key) {
+    const auto& keys = fieldKeys<R>;
     // The length and the first letter tell most keys apart before the bytes are compared.
     const auto same = [&key](std::string_view candidate) {
         return candidate.size() == key.size() && !key.empty() && candidate[0] == key[0] &&
@@ -173,23 +171,50 @@ bool readMember(std::string_view key, od::value value, R& out, bool& known) {
     size_t which = 0;
     while (which < keys.size() && !same(keys[which]))
         ++which;
-    if (which == keys.size())
-        return true;
-    known = true;
-    return fieldReaders<R>()[which](value, out);
+    return which;
+}
+
+// The same for a key as it stands in the text (raw: just after its opening quote), compared in
+// place instead of copied into the parser's string buffer first. Only a key spelled without
+// escapes is found; the caller unescapes the others. A key is a valid string ended by a quote
+// (stage 1 found both), and no record key is longer than the padding after the text, so reading
+// a key's length and one byte more stays within what simdjson may read.
+template <JsonRecordType R>
+size_t rawFieldIndex(const char* raw) {
+    constexpr const auto& keys = fieldKeys<R>;
+    static_assert(std::ranges::all_of(keys, [](std::string_view key) {
+        return !key.empty() && key.size() < simdjson::SIMDJSON_PADDING &&
+               key.find_first_of("\\\"") == std::string_view::npos;
+    }));
+    size_t which = 0;
+    while (which < keys.size() && !(raw[0] == keys[which][0] &&
+                                    std::memcmp(raw, keys[which].data(), keys[which].size()) == 0 &&
+                                    raw[keys[which].size()] == '"')) {
+        ++which;
+    }
+    return which;
+}
+
+// Reads the field into its member when the record has one; skips it, checked, when not.
+template <JsonRecordType R>
+bool readMember(od::field& field, R& out) {
+    size_t which = rawFieldIndex<R>(field.key().raw());
+    if (which == fieldKeys<R>.size()) {
+        std::string_view key;
+        if (field.unescaped_key().get(key))
+            return false;
+        which = fieldIndex<R>(key);
+    }
+    if (which == fieldKeys<R>.size())
+        return skipChecked(field.value());
+    return fieldReaders<R>()[which](field.value(), out);
 }
 
 template <JsonRecordType R>
 bool readFields(od::object object, R& out) {
-    for (auto field : object) {
-        std::string_view key;
-        od::value member;
-        if (field.unescaped_key().get(key) || field.value().get(member))
-            return false;
-        bool known = false;
-        if (!readMember(key, member, out, known))
-            return false;
-        if (!known && !skipChecked(member))
+    for (auto entry : object) {
+        od::field field;
+        if (std::move(entry).get(field) || !readMember(field, out))
             return false;
     }
     return true;

@@ -88,6 +88,9 @@ TEST(DirectDecode, AgreesWithTheStrictDecoderOnPeers) {
         R"([{"tunneled":false,"extra":{"a":[1,2.5,-3e2,{"b":null}],"c":"\u00e9"},"role":"LEAF"}])",
         // escapes in keys and texts
         R"([{"\u0061ddress":"\ud83d\ude00\n\t\"","role":"PLANET"}])",
+        R"([{"paths":[{"\u0061ctive":true,"activ":false,"active\u0058":false}]}])",
+        // keys that start or end like a member's key, or are empty
+        R"([{"addr":"p","addressX":"q","address\"":"r","":"s","a":"t","role":"LEAF"}])",
         // whatever follows the first value is not read
         R"([{"address":"a"}] trailing)",
         R"([] "unclosed)",
