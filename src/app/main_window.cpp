@@ -24,6 +24,7 @@
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
 #include "core/service/token_copy.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -35,10 +36,6 @@ QFrame* separator() {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -264,7 +261,8 @@ void MainWindow::openConnected(CustomButton* button) {
 
 void MainWindow::joinNetwork() {
     const std::string id = Text_joinNetworkID->text().toStdString();
-    const bool foreign = std::any_of(id.begin(), id.end(), [](char c) { return !isHexDigit(c); });
+    const bool foreign =
+        std::any_of(id.begin(), id.end(), [](char c) { return hexDigitValue(c) < 0; });
     LogError(foreign ? "true" : "false");
     if (foreign || id.size() != 16) {
         showPupWin(this, QCoreApplication::translate("MainWindow", "错误:确认网络id格式!!!"),

@@ -7,6 +7,22 @@
 
 namespace vorna {
 
+// An ASCII decimal digit, whatever the locale.
+inline constexpr bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of an ASCII hexadecimal digit of either case; -1 for any other character.
+inline constexpr int hexDigitValue(char c) {
+    if (isDecimalDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Blank characters as the C locale's isspace knows them.
 inline constexpr std::string_view kBlankCharacters = " \t\r\n\v\f";
 

@@ -5,6 +5,7 @@
 
 #include "core/http/http_client.h"
 #include "core/http/request_text.h"
+#include "core/text.h"
 
 namespace vorna::http {
 
@@ -15,23 +16,9 @@ constexpr uint64_t maxValue = std::numeric_limits<uint64_t>::max();
 // straight into its string.
 constexpr size_t directGrowth = 64 * 1024;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // RFC 9110 5.6.2: the characters of a token.
 bool isTokenCharacter(char c) {
-    if (isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    if (isDecimalDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return true;
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
@@ -203,7 +190,8 @@ Outcome AnswerParser::onStatusLine(std::string_view text) {
     if (!versionKnown || text[8] != ' ')
         return refuse("the answer does not start with an HTTP/1.0 or HTTP/1.1 status line");
     const std::string_view code = text.substr(9, 3);
-    if (!std::all_of(code.begin(), code.end(), isDigit) || (text.size() > 12 && text[12] != ' '))
+    if (!std::all_of(code.begin(), code.end(), isDecimalDigit) ||
+        (text.size() > 12 && text[12] != ' '))
         return refuse("the answer's status is not a three-digit code");
     status_ = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     if (status_ < 100 || status_ > 599)
@@ -243,7 +231,7 @@ Outcome AnswerParser::onField(std::string_view text, bool framing) {
 Outcome AnswerParser::onContentLength(std::string_view value) {
     // One number, also when repeated ("5, 5" or two lines of "5").
     return forEachElement(value, [this](std::string_view element) -> Outcome {
-        if (element.empty() || !std::all_of(element.begin(), element.end(), isDigit))
+        if (element.empty() || !std::all_of(element.begin(), element.end(), isDecimalDigit))
             return refuse("the answer's Content-Length is not a number");
         uint64_t length = 0;
         for (const char c : element) {
@@ -308,10 +296,10 @@ Outcome AnswerParser::onChunkSize(std::string_view text) {
     // Hexadecimal digits, then blanks and extensions (";name=value"), which mean nothing here.
     size_t digits = 0;
     uint64_t size = 0;
-    for (; digits < text.size() && hexValue(text[digits]) >= 0; ++digits) {
+    for (; digits < text.size() && hexDigitValue(text[digits]) >= 0; ++digits) {
         if (size > (maxValue >> 4))
             return refuse("a chunk size does not fit in 64 bits");
-        size = size << 4 | static_cast<uint64_t>(hexValue(text[digits]));
+        size = size << 4 | static_cast<uint64_t>(hexDigitValue(text[digits]));
     }
     const std::string_view after = withoutBlanks(text.substr(digits));
     if (digits == 0 || (!after.empty() && after.front() != ';'))

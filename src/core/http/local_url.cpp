@@ -3,24 +3,11 @@
 #include <algorithm>
 
 #include "core/http/request_text.h"
+#include "core/text.h"
 
 namespace vorna::http {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Groups of 16 bits separated by single colons; an empty text holds none. With ipv4Tail the
 // last piece may be an IPv4 address, worth two groups. False when malformed or more than most.
@@ -44,7 +31,7 @@ bool parseGroups(std::string_view text, bool ipv4Tail, uint16_t* groups, int mos
             return false;
         unsigned value = 0;
         for (const char c : piece) {
-            const int digit = hexValue(c);
+            const int digit = hexDigitValue(c);
             if (digit < 0)
                 return false;
             value = value << 4 | static_cast<unsigned>(digit);
@@ -61,7 +48,7 @@ std::optional<uint16_t> parsePort(std::string_view text) {
         return std::nullopt;
     unsigned value = 0;
     for (const char c : text) {
-        if (!isDigit(c))
+        if (!isDecimalDigit(c))
             return std::nullopt;
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
@@ -84,7 +71,7 @@ std::optional<std::array<uint8_t, 4>> parseIpv4(std::string_view text) {
             return std::nullopt;
         unsigned value = 0;
         for (const char c : digits) {
-            if (!isDigit(c))
+            if (!isDecimalDigit(c))
                 return std::nullopt;
             value = value * 10 + static_cast<unsigned>(c - '0');
         }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/maintenance/crypto_api.h"
+#include "core/text.h"
 #include "core/whole_file.h"
 
 namespace vorna {
@@ -22,23 +23,13 @@ struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { crypto->mdCtxFree(context); }
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::array<unsigned char, publicKeySize>> parseKey(std::string_view hex) {
     if (hex.size() != publicKeySize * 2)
         return std::nullopt;
     std::array<unsigned char, publicKeySize> key{};
     for (size_t i = 0; i < publicKeySize; ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
+        const int high = hexDigitValue(hex[2 * i]);
+        const int low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         key[i] = static_cast<unsigned char>(high * 16 + low);

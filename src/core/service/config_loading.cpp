@@ -9,6 +9,7 @@
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
 #include "core/service/saved_networks_file.h"
+#include "core/text.h"
 #include "core/whole_file.h"
 #include "platform/platform.h"
 
@@ -65,7 +66,7 @@ Result<std::string> portFrom(const fs::path& path, std::string_view content) {
     unsigned value = 0;
     bool valid = !port.empty() && port.size() <= 5;
     for (const char c : port) {
-        valid = valid && c >= '0' && c <= '9';
+        valid = valid && isDecimalDigit(c);
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (!valid || value == 0 || value > 65535)

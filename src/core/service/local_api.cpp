@@ -1,5 +1,6 @@
 #include "core/service/local_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ Outcome checkServiceAddress(std::string_view baseURL) {
     const bool local = baseURL.starts_with(loopback) && baseURL.size() > loopback.size();
     bool digits = local;
     for (const char c : local ? baseURL.substr(loopback.size()) : std::string_view())
-        digits = digits && c >= '0' && c <= '9';
+        digits = digits && isDecimalDigit(c);
     if (!digits)
         return fail("the service address is not " + std::string(loopback) +
                     "<port>: check zerotier-one.port");
@@ -84,12 +85,7 @@ Outcome storeDecoded(Result<T> decoded, void (SZtCtrl::*replace)(T)) {
 bool isNetworkId(std::string_view id) {
     if (id.size() != 16)
         return false;
-    for (const char c : id) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex)
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(id, [](char c) { return hexDigitValue(c) >= 0; });
 }
 
 Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
