@@ -10,22 +10,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 
-namespace {
+#include "service_home.h"
 
-std::string firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
-    return line;
-}
+namespace {
 
 size_t append(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -63,8 +55,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string home = argv[1];
-    const std::string base = "http://127.0.0.1:" + firstLine(home + "/zerotier-one.port");
-    const std::string tokenHeader = "X-ZT1-Auth: " + firstLine(home + "/authtoken.secret");
+    const std::string base = "http://127.0.0.1:" + bench::firstLine(home + "/zerotier-one.port");
+    const std::string tokenHeader = "X-ZT1-Auth: " + bench::firstLine(home + "/authtoken.secret");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto tick = std::chrono::steady_clock::now();
     for (long cycle = 1;; ++cycle) {

@@ -8,23 +8,10 @@
 // of answers and of body bytes received; exits 1 when a request failed.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "core/http/http_client.h"
-
-namespace {
-
-std::string firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
-    return line;
-}
-
-}  // namespace
+#include "service_home.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -33,8 +20,8 @@ int main(int argc, char** argv) {
     }
     const std::string home = argv[1];
     const long rounds = std::strtol(argv[2], nullptr, 10);
-    const std::string base = "http://127.0.0.1:" + firstLine(home + "/zerotier-one.port");
-    const std::string query = "?auth=" + firstLine(home + "/authtoken.secret");
+    const std::string base = "http://127.0.0.1:" + bench::firstLine(home + "/zerotier-one.port");
+    const std::string query = "?auth=" + bench::firstLine(home + "/authtoken.secret");
     const std::string urls[] = {base + "/network" + query, base + "/status" + query,
                                 base + "/peer" + query};
     long answers = 0;

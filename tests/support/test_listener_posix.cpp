@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "support/test_listener.h"
 
@@ -25,20 +24,6 @@ bool waitReadable(int fd, std::chrono::milliseconds wait) {
 }
 
 }  // namespace
-
-TestSocket::TestSocket(TestSocket&& other) noexcept : socket_(std::exchange(other.socket_, none)) {}
-
-TestSocket& TestSocket::operator=(TestSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        socket_ = std::exchange(other.socket_, none);
-    }
-    return *this;
-}
-
-TestSocket::~TestSocket() {
-    close();
-}
 
 void TestSocket::close() {
     if (socket_ != none)

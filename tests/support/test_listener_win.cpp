@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <utility>
 
 #include "support/test_listener.h"
 
@@ -30,20 +29,6 @@ bool waitReadable(SOCKET socket, std::chrono::milliseconds wait) {
 }
 
 }  // namespace
-
-TestSocket::TestSocket(TestSocket&& other) noexcept : socket_(std::exchange(other.socket_, none)) {}
-
-TestSocket& TestSocket::operator=(TestSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        socket_ = std::exchange(other.socket_, none);
-    }
-    return *this;
-}
-
-TestSocket::~TestSocket() {
-    close();
-}
 
 void TestSocket::close() {
     if (socket_ != none)

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <utility>
+#include <iterator>
+
+#include "platform/pending_pieces.h"
 
 namespace vorna::platform {
 
@@ -82,21 +84,6 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
     return connection;
 }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : socket_(std::exchange(other.socket_, noSocket)) {}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-    if (this != &other) {
-        close();
-        socket_ = std::exchange(other.socket_, noSocket);
-    }
-    return *this;
-}
-
-TcpConnection::~TcpConnection() {
-    close();
-}
-
 void TcpConnection::close() {
     if (socket_ != noSocket)
         ::close(static_cast<int>(socket_));
@@ -105,24 +92,14 @@ void TcpConnection::close() {
 
 Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadline deadline) {
     const int fd = static_cast<int>(socket_);
-    size_t piece = 0;
-    size_t offset = 0;  // into pieces[piece]
-    constexpr size_t batch = 8;
-    for (;;) {
-        while (piece < pieces.size() && offset == pieces[piece].size()) {
-            ++piece;
-            offset = 0;
-        }
-        if (piece == pieces.size())
-            return {};
-        iovec vectors[batch];
-        size_t count = 0;
-        for (size_t i = piece; i < pieces.size() && count < batch; ++i) {
-            const size_t skip = i == piece ? offset : 0;
-            vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
-            vectors[count].iov_len = pieces[i].size() - skip;
-            ++count;
-        }
+    PendingPieces pending(pieces);
+    while (!pending.done()) {
+        std::string_view batch[8];
+        const size_t count = pending.next(batch);
+        iovec vectors[std::size(batch)];
+        for (size_t i = 0; i < count; ++i)
+            vectors[i] = {.iov_base = const_cast<char*>(batch[i].data()),
+                          .iov_len = batch[i].size()};
         msghdr message{};
         message.msg_iov = vectors;
         message.msg_iovlen = count;
@@ -137,16 +114,9 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
                 return ready;
             continue;
         }
-        for (auto left = static_cast<size_t>(sent); left > 0;) {
-            const size_t step = std::min(left, pieces[piece].size() - offset);
-            offset += step;
-            left -= step;
-            if (offset == pieces[piece].size() && left > 0) {
-                ++piece;
-                offset = 0;
-            }
-        }
+        pending.advance(static_cast<size_t>(sent));
     }
+    return {};
 }
 
 Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline deadline) {

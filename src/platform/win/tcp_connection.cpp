@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
-#include <utility>
 
+#include "platform/pending_pieces.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
@@ -117,21 +118,6 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
     return connection;
 }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : socket_(std::exchange(other.socket_, noSocket)) {}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-    if (this != &other) {
-        close();
-        socket_ = std::exchange(other.socket_, noSocket);
-    }
-    return *this;
-}
-
-TcpConnection::~TcpConnection() {
-    close();
-}
-
 void TcpConnection::close() {
     if (socket_ != noSocket)
         ::closesocket(static_cast<SOCKET>(socket_));
@@ -140,28 +126,19 @@ void TcpConnection::close() {
 
 Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadline deadline) {
     const auto socket = static_cast<SOCKET>(socket_);
-    size_t piece = 0;
-    size_t offset = 0;  // into pieces[piece]
-    constexpr size_t batch = 8;
-    for (;;) {
-        while (piece < pieces.size() && offset == pieces[piece].size()) {
-            ++piece;
-            offset = 0;
-        }
-        if (piece == pieces.size())
-            return {};
-        WSABUF buffers[batch];
-        DWORD count = 0;
-        for (size_t i = piece; i < pieces.size() && count < batch; ++i) {
-            const size_t skip = i == piece ? offset : 0;
+    PendingPieces pending(pieces);
+    while (!pending.done()) {
+        std::string_view batch[8];
+        const size_t count = pending.next(batch);
+        WSABUF buffers[std::size(batch)];
+        for (size_t i = 0; i < count; ++i) {
             // A piece beyond 4 GiB goes in parts: WSABUF lengths are 32 bits.
-            buffers[count].len =
-                static_cast<ULONG>(std::min<size_t>(pieces[i].size() - skip, 1u << 30));
-            buffers[count].buf = const_cast<char*>(pieces[i].data() + skip);
-            ++count;
+            buffers[i].len = static_cast<ULONG>(std::min<size_t>(batch[i].size(), 1u << 30));
+            buffers[i].buf = const_cast<char*>(batch[i].data());
         }
         DWORD sent = 0;
-        if (::WSASend(socket, buffers, count, &sent, 0, nullptr, nullptr) == SOCKET_ERROR) {
+        if (::WSASend(socket, buffers, static_cast<DWORD>(count), &sent, 0, nullptr, nullptr) ==
+            SOCKET_ERROR) {
             const int code = ::WSAGetLastError();
             if (code != WSAEWOULDBLOCK)
                 return socketFailure(code);
@@ -169,16 +146,9 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
                 return ready;
             continue;
         }
-        for (size_t left = sent; left > 0;) {
-            const size_t step = std::min(left, pieces[piece].size() - offset);
-            offset += step;
-            left -= step;
-            if (offset == pieces[piece].size() && left > 0) {
-                ++piece;
-                offset = 0;
-            }
-        }
+        pending.advance(sent);
     }
+    return {};
 }
 
 Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline deadline) {
