@@ -127,10 +127,6 @@ void ReportView::setReport(std::shared_ptr<const std::string> report) {
         syncVisibleLines();
 }
 
-void ReportView::setReport(const QString& report) {
-    setReport(std::make_shared<const std::string>(report.toStdString()));
-}
-
 QString ReportView::report() const {
     return QString::fromStdString(*report_);
 }

@@ -38,7 +38,6 @@ class ReportView : public QPlainTextEdit {
 
     // Keeps the report; shown at once when the view is visible, else when it is shown.
     void setReport(std::shared_ptr<const std::string> report);
-    void setReport(const QString& report);
     // The newest report, as given.
     QString report() const;
 
