@@ -23,6 +23,18 @@ inline constexpr int hexDigitValue(char c) {
     return -1;
 }
 
+// a and b are the same text when ASCII letters are taken without their case.
+inline constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // Blank characters as the C locale's isspace knows them.
 inline constexpr std::string_view kBlankCharacters = " \t\r\n\v\f";
 

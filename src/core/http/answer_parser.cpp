@@ -39,13 +39,6 @@ std::string_view withoutBlanks(std::string_view text) {
     return text;
 }
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
-    return text.size() == lowerCase.size() &&
-           std::equal(text.begin(), text.end(), lowerCase.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-           });
-}
-
 // Calls each with every element of a comma-separated list, blanks around it removed; the
 // first error ends the walk.
 template <class Each>
@@ -221,9 +214,9 @@ Outcome AnswerParser::onField(std::string_view text, bool framing) {
     // The trailer's fields cannot change how the body was framed: they are checked, not used.
     if (!framing)
         return {};
-    if (equalsIgnoringCase(name, "content-length"))
+    if (equalsIgnoringAsciiCase(name, "content-length"))
         return onContentLength(value);
-    if (equalsIgnoringCase(name, "transfer-encoding"))
+    if (equalsIgnoringAsciiCase(name, "transfer-encoding"))
         return onTransferEncoding(value);
     return {};
 }
@@ -252,7 +245,7 @@ Outcome AnswerParser::onTransferEncoding(std::string_view value) {
     return forEachElement(value, [this](std::string_view coding) -> Outcome {
         if (coding.empty())
             return {};  // an empty list element counts for nothing
-        if (!equalsIgnoringCase(coding, "chunked"))
+        if (!equalsIgnoringAsciiCase(coding, "chunked"))
             return refuse("the answer's Transfer-Encoding is not chunked alone");
         ++transferCodings_;
         return {};

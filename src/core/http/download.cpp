@@ -7,6 +7,7 @@
 #include "core/http/curl_support.h"
 #include "core/http/http_client.h"
 #include "core/http/proxy_environment.h"
+#include "core/text.h"
 
 namespace vorna::http {
 
@@ -16,18 +17,6 @@ constexpr int maxRedirects = 10;
 
 bool isFollowedRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lowerA = static_cast<char>(a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i]);
-        const auto lowerB = static_cast<char>(b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i]);
-        if (lowerA != lowerB)
-            return false;
-    }
-    return true;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -82,16 +71,16 @@ struct Hop {
     }
 
     void field(std::string_view name, std::string_view value) {
-        if (equalsIgnoringCase(name, "content-length")) {
+        if (equalsIgnoringAsciiCase(name, "content-length")) {
             uint64_t length = 0;
             const auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), length);
             if (error == std::errc() && end == value.data() + value.size() && !value.empty()) {
                 head.declaredLength = length;
             }
-        } else if (equalsIgnoringCase(name, "content-encoding")) {
+        } else if (equalsIgnoringAsciiCase(name, "content-encoding")) {
             head.contentEncoding = std::string(value);
-        } else if (equalsIgnoringCase(name, "location")) {
+        } else if (equalsIgnoringAsciiCase(name, "location")) {
             hasLocation = !value.empty();
         }
     }

@@ -12,6 +12,7 @@
 #include "core/http/http_client.h"
 #include "core/http/local_url.h"
 #include "core/http/request_text.h"
+#include "core/text.h"
 #include "platform/tcp_connection.h"
 
 namespace vorna::http {
@@ -48,10 +49,7 @@ bool isClientsOwnField(std::string_view name) {
     constexpr std::string_view own[] = {"host", "connection", "content-length", "transfer-encoding",
                                         "expect"};
     return std::any_of(std::begin(own), std::end(own), [name](std::string_view field) {
-        return name.size() == field.size() &&
-               std::equal(name.begin(), name.end(), field.begin(), [](char a, char b) {
-                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-               });
+        return equalsIgnoringAsciiCase(name, field);
     });
 }
 
