@@ -1,5 +1,5 @@
 // vorna: the desktop companion of the ZeroTier One service. It takes no arguments.
-#include "app/application.h"
+#include "app/runtime/application.h"
 #include "app/start_layout.h"
 
 int main(int argc, char** argv) {

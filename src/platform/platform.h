@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/traffic/net_io_stat.h"
+#include "base/error.h"
+#include "base/net_io_stat.h"
 
 namespace vorna::platform {
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna::platform {
 

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "app/access_line.h"
-#include "app/notices.h"
-#include "app/tray_status.h"
+#include "app/tray/tray_status.h"
+#include "app/windows/access_line.h"
+#include "app/windows/notices.h"
 #include "shell_fixture.h"
 
 namespace vorna {

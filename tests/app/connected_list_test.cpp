@@ -1,4 +1,4 @@
-#include "app/connected_list.h"
+#include "app/windows/connected_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <memory>
 
-#include "app/custom_button.h"
-#include "app/notices.h"
+#include "app/windows/custom_button.h"
+#include "app/windows/notices.h"
 
 namespace vorna {
 namespace {

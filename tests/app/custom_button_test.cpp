@@ -1,4 +1,4 @@
-#include "app/custom_button.h"
+#include "app/windows/custom_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/connected_list.h"
+#include "app/windows/connected_list.h"
 
 namespace vorna {
 namespace {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <ostream>
 
-#include "app/access_line.h"
-#include "app/notices.h"
-#include "app/theme.h"
-#include "app/tray_menu.h"
-#include "app/ui_language.h"
+#include "app/i18n/ui_language.h"
+#include "app/tray/tray_menu.h"
+#include "app/windows/access_line.h"
+#include "app/windows/notices.h"
+#include "app/windows/theme.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "shell_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/info_window.h"
+#include "app/windows/info_window.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/notices.h"
-#include "app/report_view.h"
 #include "app/wait_until.h"
+#include "app/windows/notices.h"
+#include "app/windows/report_view.h"
 #include "support/log_capture.h"
 
 namespace vorna {

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <ostream>
 
-#include "app/access_line.h"
-#include "app/notices.h"
+#include "app/windows/access_line.h"
+#include "app/windows/notices.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "shell_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/network_control_window.h"
+#include "app/windows/network_control_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/notices.h"
+#include "app/windows/notices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/quit_on_signal.h"
+#include "app/runtime/quit_on_signal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "app/refresh_loop.h"
+#include "app/runtime/refresh_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <ostream>
 #include <thread>
 
-#include "app/info_window.h"
-#include "app/shortcut.h"
+#include "app/windows/info_window.h"
+#include "app/windows/shortcut.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "shell_fixture.h"

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <thread>
 
-#include "app/refresh_loop.h"
-#include "app/rendezvous_channel.h"
+#include "app/runtime/refresh_loop.h"
+#include "app/runtime/rendezvous_channel.h"
 
 namespace vorna {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/report_view.h"
+#include "app/windows/report_view.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/info_window.h"
+#include "app/windows/info_window.h"
 
 namespace vorna {
 namespace {

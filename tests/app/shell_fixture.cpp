@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/connected_list.h"
+#include "app/windows/connected_list.h"
 #include "core/service/context.h"
 
 namespace vorna::test {

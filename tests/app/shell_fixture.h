@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/custom_button.h"
-#include "app/main_window.h"
-#include "app/network_control_window.h"
-#include "app/refresh_loop.h"
-#include "app/shell.h"
+#include "app/runtime/refresh_loop.h"
+#include "app/runtime/shell.h"
 #include "app/wait_until.h"
+#include "app/windows/custom_button.h"
+#include "app/windows/main_window.h"
+#include "app/windows/network_control_window.h"
 #include "core/service/records.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"

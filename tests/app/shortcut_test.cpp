@@ -1,4 +1,4 @@
-#include "app/shortcut.h"
+#include "app/windows/shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/info_window.h"
 #include "app/wait_until.h"
+#include "app/windows/info_window.h"
 #include "support/log_capture.h"
 
 namespace vorna {

@@ -2,7 +2,7 @@
 // later start shows the running copy's window and ends, another display has its own copy, a
 // killed copy's lock and socket do not stop the next start, and a stranger's words show
 // nothing.
-#include "app/single_instance.h"
+#include "app/runtime/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/tray_menu.h"
+#include "app/tray/tray_menu.h"
 #include "app/wait_until.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"

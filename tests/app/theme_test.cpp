@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "app/windows/theme.h"
 
 #include <gtest/gtest.h>
 

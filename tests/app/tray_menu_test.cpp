@@ -1,4 +1,4 @@
-#include "app/tray_menu.h"
+#include "app/tray/tray_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/info_window.h"
+#include "app/windows/info_window.h"
 #include "core/settings/autostart_entry.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 // The tray's icon variants, tool tip and notifications.
-#include "app/tray_status.h"
+#include "app/tray/tray_status.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
-#include "app/status_icon.h"
-#include "app/theme.h"
+#include "app/tray/status_icon.h"
+#include "app/windows/theme.h"
 
 namespace vorna {
 namespace {

@@ -1,5 +1,5 @@
 // The choice of language, the embedded English translation and the committed translation file.
-#include "app/ui_language.h"
+#include "app/i18n/ui_language.h"
 
 #include <gtest/gtest.h>
 

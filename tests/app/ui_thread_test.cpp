@@ -1,4 +1,4 @@
-#include "app/ui_thread.h"
+#include "app/threads/ui_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/info_window.h"
-#include "app/theme.h"
-#include "app/tray_menu.h"
+#include "app/tray/tray_menu.h"
+#include "app/windows/info_window.h"
+#include "app/windows/theme.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The program's layout (core/log/program_layout.h) changed for the life of an object and put
+// The program's layout (core/layout/program_layout.h) changed for the life of an object and put
 // back afterwards.
-#include "core/log/program_layout.h"
+#include "core/layout/program_layout.h"
 
 namespace vorna::test {
 

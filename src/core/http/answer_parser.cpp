@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/text.h"
 #include "core/http/http_client.h"
 #include "core/http/request_text.h"
-#include "core/text.h"
 
 namespace vorna::http {
 

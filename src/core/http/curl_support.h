@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/http/curl_api.h"
 #include "core/http/request_text.h"
 

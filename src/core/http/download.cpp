@@ -4,10 +4,10 @@
 #include <charconv>
 #include <string>
 
+#include "base/text.h"
 #include "core/http/curl_support.h"
 #include "core/http/http_client.h"
 #include "core/http/proxy_environment.h"
-#include "core/text.h"
 
 namespace vorna::http {
 

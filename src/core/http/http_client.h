@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/http/request_text.h"
 
 namespace vorna::http {

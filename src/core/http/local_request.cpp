@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "core/http/answer_parser.h"
 #include "core/http/http_client.h"
 #include "core/http/local_url.h"
 #include "core/http/request_text.h"
-#include "core/text.h"
 #include "platform/tcp_connection.h"
 
 namespace vorna::http {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "core/http/request_text.h"
-#include "core/text.h"
 
 namespace vorna::http {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "platform/tcp_connection.h"
 
 namespace vorna::http {

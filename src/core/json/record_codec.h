@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/json/json_parse.h"
 #include "core/json/written_form.h"
 

@@ -2,7 +2,7 @@
 // gzip compression of a finished log backup.
 #include <filesystem>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/utf8.h"
 #include "core/log/logger.h"
-#include "core/utf8.h"
 #include "platform/platform.h"
 
 namespace vorna {

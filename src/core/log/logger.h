@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/layout/program_layout.h"
 #include "core/log/line_encoder.h"
 #include "core/log/log_message.h"
-#include "core/log/program_layout.h"
 
 namespace vorna {
 

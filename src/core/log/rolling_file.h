@@ -11,12 +11,11 @@
 #include <mutex>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
+#include "core/layout/program_layout.h"
 #include "core/log/housekeeper.h"
 
 namespace vorna {
-
-inline constexpr const char* logFilePath = "./logs/log.log";
 
 struct RollingFileOptions {
     std::filesystem::path path = logFilePath;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/http/http_client.h"
 
 namespace vorna {

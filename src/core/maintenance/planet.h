@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/service/service_commands.h"
 #include "platform/admin_install.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/log/program_layout.h"
+#include "core/layout/program_layout.h"
 #include "platform/platform.h"
 
 namespace vorna {

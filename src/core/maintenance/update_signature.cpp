@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/text.h"
 #include "core/maintenance/crypto_api.h"
-#include "core/text.h"
 #include "core/whole_file.h"
 
 namespace vorna {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "base/net_io_stat.h"
 #include "core/service/context.h"
-#include "core/traffic/net_io_stat.h"
 
 namespace vorna {
 

@@ -1,10 +1,10 @@
 #pragma once
-// Counting and padding UTF-8 text by characters, each invalid byte one character (core/utf8.h).
+// Counting and padding UTF-8 text by characters, each invalid byte one character (base/utf8.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "core/utf8.h"
+#include "base/utf8.h"
 
 namespace vorna {
 

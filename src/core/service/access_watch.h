@@ -2,7 +2,7 @@
 // Whether the service lets this program in: from the start-up's token load and each refresh.
 #include <mutex>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/service/service_summary.h"
 
 namespace vorna {

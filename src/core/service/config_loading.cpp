@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "core/json/record_codec.h"
 #include "core/log/logger.h"
 #include "core/service/context.h"
@@ -9,7 +10,6 @@
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
 #include "core/service/saved_networks_file.h"
-#include "core/text.h"
 #include "core/whole_file.h"
 #include "platform/platform.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "core/http/http_client.h"
 #include "core/log/logger.h"
 #include "core/service/context.h"
 #include "core/service/records_json.h"
-#include "core/text.h"
 
 namespace vorna {
 

@@ -3,7 +3,7 @@
 // Status, Networks and Peers.
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna {
 

@@ -4,7 +4,7 @@
 // that is not there yet (a first run) is created; one that cannot be read is left untouched.
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna {
 

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/utf8.h"
 #include "core/json/json_parse.h"
 #include "core/json/written_form.h"
 #include "core/service/service_commands.h"
-#include "core/utf8.h"
 
 namespace vorna {
 

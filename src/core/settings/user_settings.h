@@ -3,7 +3,7 @@
 // the user's choices that outlive a run (whether desktop notifications are shown).
 #include <filesystem>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace vorna {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/traffic/net_io_stat.h"
+#include "base/error.h"
+#include "base/net_io_stat.h"
 #include "platform/platform.h"
 
 namespace vorna {

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/posix/proc_net_dev.h"
 
 namespace vorna::platform {

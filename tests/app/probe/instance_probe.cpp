@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/single_instance.h"
+#include "app/runtime/single_instance.h"
 
 int main(int argc, char** argv) {
     using vorna::SingleInstance;

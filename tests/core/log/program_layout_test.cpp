@@ -1,4 +1,4 @@
-#include "core/log/program_layout.h"
+#include "core/layout/program_layout.h"
 
 #include <gtest/gtest.h>
 

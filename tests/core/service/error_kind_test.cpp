@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/whole_file.h"
 #include "support/temp_dir.h"
 

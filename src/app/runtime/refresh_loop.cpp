@@ -1,0 +1,145 @@
+#include "app/runtime/refresh_loop.h"
+
+#include <QDateTime>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "app/threads/ui_thread.h"
+#include "app/windows/main_window.h"
+#include "app/windows/report_feed.h"
+#include "core/log/logger.h"
+#include "core/report/reports.h"
+#include "core/service/access_watch.h"
+#include "core/service/local_api.h"
+#include "core/service/service_commands.h"
+
+namespace vorna {
+
+std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_point tick,
+                                               std::chrono::steady_clock::time_point now,
+                                               std::chrono::steady_clock::duration period) {
+    tick += period;
+    if (tick <= now)
+        tick += ((now - tick) / period) * period;
+    return tick;
+}
+
+std::string localTimeStamp() {
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+}
+
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
+    RefreshResult result;
+    const Outcome updated = ztCtrl_Update();
+    // A refused token is logged by the access watch once per change, not every second.
+    if (!updated && !(access != nullptr && isTokenRefusal(updated)))
+        LogError("ztCtrl_Update->Err:", updated.error());
+    result.serviceState = serviceStateFor(runCmd_ZtOne_getStatus());
+    result.service.reachable = updated.has_value();
+    if (result.serviceState == ServiceState::Running ||
+        result.serviceState == ServiceState::Stopped) {
+        result.service.running = result.serviceState == ServiceState::Running;
+    }
+    if (access != nullptr)
+        result.service.access = access->afterRefresh(updated);
+    // One snapshot for the report and the lists: both show the same moment.
+    auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
+    result.networks = snapshot->networks;
+    result.service.networks = snapshot->networks;
+    if (reports == nullptr || reports->keep(snapshot))
+        result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
+    return result;
+}
+
+void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
+    MainWindow& main = *targets.mainWindow;
+    if (result.serviceState)
+        main.setServiceState(*result.serviceState);
+    if (result.report && targets.showReport)
+        targets.showReport(result.report);
+    main.setAccessProblem(result.service.access);
+    if (targets.showService)
+        targets.showService(result.service);
+    static const std::vector<SZtNetwok> none;
+    main.syncConnected(result.networks ? *result.networks : none);
+}
+
+RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
+    : targets_(std::move(targets)), period_(period) {}
+
+RefreshLoop::~RefreshLoop() {
+    stop();
+}
+
+void RefreshLoop::start() {
+    consumer_ = std::jthread([this](std::stop_token stop) { runConsumer(stop); });
+    loop_ = std::jthread([this](std::stop_token stop) { runLoop(stop); });
+}
+
+void RefreshLoop::stop() {
+    loop_.request_stop();
+    consumer_.request_stop();
+    if (loop_.joinable())
+        loop_.join();
+    if (consumer_.joinable())
+        consumer_.join();
+}
+
+void RefreshLoop::runLoop(std::stop_token stop) {
+    std::mutex sleepLock;
+    std::condition_variable_any wake;
+    auto tick = std::chrono::steady_clock::now() + period_;
+    while (true) {
+        {
+            std::unique_lock lock(sleepLock);
+            if (wake.wait_until(lock, stop, tick, [] { return false; }) || stop.stop_requested()) {
+                return;
+            }
+        }
+        if (!runCycle(stop))
+            return;
+        tick = nextTick(tick, std::chrono::steady_clock::now(), period_);
+    }
+}
+
+bool RefreshLoop::runCycle(std::stop_token stop) {
+    auto result =
+        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
+
+    // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
+    // once. A GUI thread that falls behind finds only the newest results waiting: refreshes
+    // never pile up, and the refresh thread never sleeps until the GUI has caught up.
+    std::shared_ptr<const RefreshResult> superseded;  // let go of after the lock
+    bool post = false;
+    {
+        std::lock_guard guard(pending_->lock);
+        post = pending_->result == nullptr;
+        superseded = std::exchange(pending_->result, std::move(result));
+    }
+    if (post) {
+        postToUi(targets_.mainWindow, [pending = pending_, targets = targets_] {
+            std::shared_ptr<const RefreshResult> newest;
+            {
+                std::lock_guard guard(pending->lock);
+                newest = std::move(pending->result);
+            }
+            if (newest)
+                applyRefresh(*newest, targets);
+        });
+    }
+    return updates.send(localTimeStamp(), stop);
+}
+
+void RefreshLoop::runConsumer(std::stop_token stop) {
+    while (std::optional<std::string> stamp = updates.receive(stop)) {
+        LogInfo("update = " + *stamp);
+        postToUi(targets_.mainWindow, [main = targets_.mainWindow, text = *stamp] {
+            main->setStatusText(QString::fromStdString(text));
+        });
+        LogInfo("Refresh(textBox) ");
+    }
+}
+
+}  // namespace vorna

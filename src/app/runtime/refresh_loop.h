@@ -1,0 +1,99 @@
+#pragma once
+// The once-a-second refresh: service data, service state, report and connected list, then a
+// time stamp handed to the status consumer over the unbuffered channel `updates`.
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "app/runtime/rendezvous_channel.h"
+#include "app/windows/service_button.h"
+#include "core/service/context.h"
+#include "core/service/service_summary.h"
+
+namespace vorna {
+
+class AccessWatch;
+class MainWindow;
+class ReportFeed;
+
+// The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
+// ended past one or more ticks, the latest of them is pending (it is returned and runs at
+// once); the others are dropped, so the rhythm keeps its phase.
+std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_point tick,
+                                               std::chrono::steady_clock::time_point now,
+                                               std::chrono::steady_clock::duration period);
+
+// "2024-03-03 13:03:55" in local time.
+std::string localTimeStamp();
+
+// What one cycle learnt from the service, ready to be shown.
+struct RefreshResult {
+    std::optional<ServiceState> serviceState;   // none: the button keeps its state
+    std::shared_ptr<const std::string> report;  // none: the info window is closed
+    NetworkList networks;
+    ServiceSnapshot service;  // the same networks, with the service's state and access
+};
+
+// Where a cycle's results go.
+struct RefreshTargets {
+    MainWindow* mainWindow = nullptr;
+    // The info window's report view, which keeps the report's text as it is.
+    std::function<void(std::shared_ptr<const std::string>)> showReport;
+    AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
+    std::function<void(const ServiceSnapshot&)> showService;  // the tray
+    // Where each cycle leaves its snapshot and learns whether to make the report; none: the
+    // report is made every cycle.
+    ReportFeed* reports = nullptr;
+};
+
+// Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
+// query, so it runs off the GUI thread.
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
+
+// Shows a cycle's results: service button, report, connected list (and removes the saved
+// buttons of the connected networks). What did not change since the last cycle costs next to
+// nothing. GUI thread.
+void applyRefresh(const RefreshResult& result, const RefreshTargets& targets);
+
+class RefreshLoop {
+  public:
+    explicit RefreshLoop(RefreshTargets targets,
+                         std::chrono::steady_clock::duration period = std::chrono::seconds(1));
+    ~RefreshLoop();
+    RefreshLoop(const RefreshLoop&) = delete;
+    RefreshLoop& operator=(const RefreshLoop&) = delete;
+
+    // Starts the status consumer, then the loop, each on a thread of its own.
+    void start();
+    // Asks both threads to end and waits for them.
+    void stop();
+
+    RendezvousChannel<std::string> updates;
+
+  private:
+    void runLoop(std::stop_token stop);
+    void runConsumer(std::stop_token stop);
+    // One cycle; false when stopped on the way.
+    bool runCycle(std::stop_token stop);
+
+    // A cycle's results on their way to the GUI thread, shared with the closure that shows
+    // them; none once shown.
+    struct PendingResult {
+        std::mutex lock;
+        std::shared_ptr<const RefreshResult> result;
+    };
+
+    RefreshTargets targets_;
+    std::chrono::steady_clock::duration period_;
+    std::shared_ptr<PendingResult> pending_ = std::make_shared<PendingResult>();
+    std::jthread consumer_;
+    std::jthread loop_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,149 @@
+#include "app/runtime/single_instance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "core/log/logger.h"
+
+namespace vorna {
+
+namespace {
+
+// The whole conversation: the later start sends the request, the running copy the answer.
+constexpr char kShowRequest[] = "show\n";
+constexpr char kShownAnswer[] = "shown\n";
+// A request is one short line; a peer that sends more is not one of ours.
+constexpr qint64 kRequestLimit = 64;
+
+// A display name as part of a file name: characters other than letters, digits, "." and "-"
+// become "_" (WAYLAND_DISPLAY may be a path).
+QString displayKey() {
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("none");
+    for (QChar& c : display) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+        if (!plain)
+            c = u'_';
+    }
+    return display;
+}
+
+// For a process without an application object: one for the time of a conversation.
+class ScopedCoreApplication {
+  public:
+    ScopedCoreApplication() {
+        if (QCoreApplication::instance() == nullptr)
+            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+  private:
+    static inline char name_[] = "vorna";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline int argc_ = 1;
+    std::unique_ptr<QCoreApplication> app_;
+};
+
+// Answers one later start: a single request line, then the answer, then the connection closes.
+void answer(QLocalSocket* socket, const std::function<void()>& show) {
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, show] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kRequestLimit)
+                socket->abort();
+            return;
+        }
+        const QByteArray line = socket->readLine(kRequestLimit);
+        if (line == kShowRequest) {
+            LogInfo("another start: main window shown");
+            show();
+            socket->write(kShownAnswer);
+        }
+        socket->disconnectFromServer();
+    });
+}
+
+}  // namespace
+
+std::optional<InstanceNames> instanceNamesForThisSession() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return std::nullopt;
+    const QString stem = QDir(runtime).filePath(QStringLiteral("vorna-") + displayKey());
+    return InstanceNames{stem + QStringLiteral(".lock"), stem + QStringLiteral(".socket")};
+}
+
+SingleInstance::SingleInstance(InstanceNames names)
+    : names_(std::move(names)), lock_(names_.lockFile) {
+    // Held for the whole run: only a holder that is gone makes it stale, never its age.
+    lock_.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Start SingleInstance::claim(std::chrono::milliseconds patience) {
+    if (lock_.tryLock())
+        return Start::First;
+    ScopedCoreApplication app;
+    const QDeadlineTimer deadline(patience);
+    while (!deadline.hasExpired()) {
+        if (askHolderToShow(std::chrono::milliseconds(deadline.remainingTime())))
+            return Start::HandedOver;
+        // Not listening yet (starting up) or just ending: either may change in a moment.
+        if (lock_.tryLock())
+            return Start::First;
+        QThread::msleep(100);
+    }
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    lock_.getLockInfo(&pid, &host, &program);
+    takeover_ = "the running copy (process " + std::to_string(pid) + ") did not answer: its lock " +
+                names_.lockFile.toStdString();
+    lock_.removeStaleLockFile();
+    *takeover_ += lock_.tryLock() ? " is taken over" : " could not be taken over";
+    return Start::First;
+}
+
+bool SingleInstance::askHolderToShow(std::chrono::milliseconds wait) {
+    QLocalSocket socket;
+    socket.connectToServer(names_.serverName);
+    const int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 1));
+    if (!socket.waitForConnected(waitMs))
+        return false;
+    socket.write(kShowRequest);
+    if (!socket.waitForBytesWritten(waitMs))
+        return false;
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() < kRequestLimit && socket.waitForReadyRead(waitMs))
+        reply += socket.readAll();
+    return reply == kShownAnswer;
+}
+
+Outcome SingleInstance::serve(std::function<void()> show) {
+    server_ = std::make_unique<QLocalServer>();
+    // Reachable by this user alone (the runtime folder is private too).
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // This process holds the lock: a socket file there was left by a copy that is gone.
+    QLocalServer::removeServer(names_.serverName);
+    if (!server_->listen(names_.serverName)) {
+        return fail("listen on " + names_.serverName.toStdString() + ": " +
+                    server_->errorString().toStdString());
+    }
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+                     [server = server_.get(), show = std::move(show)] {
+                         while (QLocalSocket* socket = server->nextPendingConnection())
+                             answer(socket, show);
+                     });
+    return {};
+}
+
+}  // namespace vorna

@@ -1,0 +1,171 @@
+#include "app/tray/tray_status.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include "app/tray/status_icon.h"
+#include "app/windows/main_window_texts.h"
+#include "core/log/logger.h"
+
+namespace vorna {
+
+namespace {
+
+// The tray's own texts, in one place.
+QString serviceRunningText() {
+    return QCoreApplication::translate("TrayStatus", "ZeroTier One: 运行中");
+}
+QString serviceStoppedText() {
+    return QCoreApplication::translate("TrayStatus", "ZeroTier One: 已停止");
+}
+QString serviceUnreachableText() {
+    return QCoreApplication::translate("TrayStatus", "ZeroTier One: 无法连接");
+}
+QString serviceStartedNotice() {
+    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已启动");
+}
+QString serviceStoppedNotice() {
+    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已停止");
+}
+
+}  // namespace
+
+QString notificationsItemText() {
+    return QCoreApplication::translate("TrayStatus", "通知");
+}
+
+namespace {
+
+QString networkLine(const SZtNetwok& network) {
+    QStringList parts;
+    parts << QString::fromStdString(network.Name.empty() ? network.Id : network.Name);
+    QStringList addresses;
+    for (const std::string& address : network.AssignedAddresses)
+        addresses << QString::fromStdString(address);
+    if (!addresses.isEmpty())
+        parts << addresses.join(QStringLiteral(", "));
+    parts << networkStatusText(network.Status);
+    return parts.join(QStringLiteral("  "));
+}
+
+}  // namespace
+
+QString networkStatusText(const std::string& status) {
+    if (status == "OK")
+        return QCoreApplication::translate("TrayStatus", "正常");
+    if (status == "REQUESTING_CONFIGURATION")
+        return QCoreApplication::translate("TrayStatus", "正在获取配置");
+    if (status == "ACCESS_DENIED")
+        return QCoreApplication::translate("TrayStatus", "等待授权");
+    if (status == "NOT_FOUND")
+        return QCoreApplication::translate("TrayStatus", "网络不存在");
+    if (status == "PORT_ERROR")
+        return QCoreApplication::translate("TrayStatus", "端口错误");
+    if (status == "CLIENT_TOO_OLD")
+        return QCoreApplication::translate("TrayStatus", "客户端版本过旧");
+    if (status == "AUTHENTICATION_REQUIRED")
+        return QCoreApplication::translate("TrayStatus", "需要登录认证");
+    return QString::fromStdString(status);
+}
+
+QString trayToolTip(const ServiceSnapshot& snapshot) {
+    QStringList lines;
+    if (snapshot.running == false) {
+        lines << serviceStoppedText();
+    } else if (snapshot.reachable || snapshot.access == AccessProblem::TokenRefused) {
+        lines << serviceRunningText();
+    } else {
+        lines << serviceUnreachableText();
+    }
+    if (snapshot.access != AccessProblem::None)
+        lines << texts::accessProblem(snapshot.access);
+    if (snapshot.reachable && snapshot.networks) {
+        for (const SZtNetwok& network : *snapshot.networks)
+            lines << networkLine(network);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString notificationText(const ServiceChange& change, AccessProblem access) {
+    using Kind = ServiceChange::Kind;
+    switch (change.kind) {
+        case Kind::ServiceStarted:
+            return serviceStartedNotice();
+        case Kind::ServiceStopped:
+            return serviceStoppedNotice();
+        case Kind::AccessLost:
+            return texts::accessProblem(access);
+        case Kind::NetworkStatus:
+            break;
+    }
+    const std::string& name = change.networkName.empty() ? change.networkId : change.networkName;
+    return QString::fromStdString(name) + QStringLiteral(": ") + networkStatusText(change.status);
+}
+
+TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent)
+    : QObject(parent), tray_(tray), base_(std::move(base)), notificationsOn_(notificationsOn) {}
+
+void TrayStatus::setTray(QSystemTrayIcon* tray) {
+    tray_ = tray;
+    if (!tray_)
+        return;
+    if (look_)
+        tray_->setIcon(statusIcon(base_, *look_));
+    if (!toolTip_.isEmpty())
+        tray_->setToolTip(toolTip_);
+}
+
+void TrayStatus::setNotificationsOn(bool on) {
+    notificationsOn_ = on;
+}
+
+namespace {
+
+bool sameNetworks(const NetworkList& a, const NetworkList& b) {
+    if (a == b)
+        return true;
+    return a && b && *a == *b;
+}
+
+}  // namespace
+
+void TrayStatus::show(const ServiceSnapshot& snapshot) {
+    // Cycle after cycle the service mostly says the same: then the look, the tool tip and the
+    // changes are those of the last cycle, and there is nothing to make anew.
+    if (shown_ && shown_->reachable == snapshot.reachable && shown_->running == snapshot.running &&
+        shown_->access == snapshot.access && sameNetworks(shown_->networks, snapshot.networks)) {
+        return;
+    }
+    shown_ = snapshot;
+    const ServiceLook look = lookOf(snapshot);
+    if (look_ != look) {
+        look_ = look;
+        if (tray_)
+            tray_->setIcon(statusIcon(base_, look));
+        emit lookChanged(look);
+    }
+    const QString tip = trayToolTip(snapshot);
+    if (tip != toolTip_) {
+        toolTip_ = tip;
+        if (tray_)
+            tray_->setToolTip(tip);
+    }
+    for (const ServiceChange& change : watch_.next(snapshot)) {
+        if (!notificationsOn_)
+            continue;
+        const QString title = QStringLiteral("VORNA");
+        const QString body = notificationText(change, snapshot.access);
+        const bool warning = change.kind == ServiceChange::Kind::AccessLost ||
+                             change.kind == ServiceChange::Kind::ServiceStopped ||
+                             needsAttention(change.status);
+        LogInfo("notification: " + body.toStdString());
+        if (tray_) {
+            tray_->showMessage(title, body,
+                               warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+        }
+        emit notified(title, body);
+    }
+}
+
+}  // namespace vorna

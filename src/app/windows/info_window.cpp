@@ -1,0 +1,196 @@
+#include "app/windows/info_window.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/windows/notices.h"
+#include "app/windows/report_feed.h"
+#include "app/windows/report_view.h"
+#include "core/log/logger.h"
+#include "core/maintenance/app_restart.h"
+#include "core/maintenance/planet.h"
+#include "core/report/reports.h"
+
+namespace vorna {
+namespace {
+
+constexpr int kRestartDelaySeconds = 3;
+constexpr int kNoticeSeconds = 3;
+
+// Two overlapping sheets, the usual copy symbol, for desktops without an icon theme.
+QIcon drawnCopyIcon(const QColor& ink) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 4, 17, 20), 3, 3);
+    painter.setBrush(QColor(Qt::transparent));
+    painter.drawRoundedRect(QRectF(11, 9, 17, 20), 3, 3);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+InfoWindowSource infoWindowSource(InfoWindow* info) {
+    return [info = QPointer<InfoWindow>(info)] { return info.data(); };
+}
+
+InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::string startName =
+        arguments.isEmpty() ? std::string() : arguments.front().toStdString();
+    return {
+        [] { return chkPlanet(); },
+        [startName] { return checkUpdateApp(startName); },
+        [](const std::string& path, int seconds) { appRestart(path, seconds); },
+    };
+}
+
+InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
+    : QWidget(parent), maintenance_(std::move(maintenance)) {
+    setWindowTitle(QCoreApplication::translate("InfoWindow", "Info"));
+    resize(720, 640);
+
+    checkUpdateButton_ =
+        new QPushButton(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)),
+                        QCoreApplication::translate("InfoWindow", "检查升级"));
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);  // indeterminate
+    progress_->setTextVisible(false);
+    progress_->hide();
+    copyButton_ = new QPushButton(
+        QIcon::fromTheme("edit-copy", drawnCopyIcon(palette().color(QPalette::ButtonText))),
+        QCoreApplication::translate("InfoWindow", "复制"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(checkUpdateButton_);
+    top->addWidget(progress_);
+    top->addStretch(1);
+    top->addWidget(copyButton_);
+
+    reportView_ = new ReportView("null");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(reportView_, 1);
+
+    connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
+    connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
+}
+
+void InfoWindow::setReport(std::shared_ptr<const std::string> report) {
+    if (!isVisible())
+        reportGivenWhileClosed_ = true;
+    reportView_->setReport(std::move(report));
+}
+
+void InfoWindow::setReport(const QString& report) {
+    setReport(std::make_shared<const std::string>(report.toStdString()));
+}
+
+void InfoWindow::showCycleReport(std::shared_ptr<const std::string> report) {
+    if (isVisible())
+        reportView_->setReport(std::move(report));
+}
+
+void InfoWindow::setReportFeed(ReportFeed* feed) {
+    feed_ = feed;
+    if (feed_ != nullptr && isVisible())
+        (void)feed_->watch();
+}
+
+QString InfoWindow::report() const {
+    return reportView_->report();
+}
+
+void InfoWindow::setVisible(bool visible) {
+    const bool opening = visible && !isVisible();
+    const bool closing = !visible && isVisible();
+    if (opening) {
+        if (feed_ != nullptr) {
+            // Filled before the window is first painted. A report given while it was closed
+            // (the shortcut's, made this moment) is newer than the latest cycle's.
+            const std::shared_ptr<const ReportSnapshot> latest = feed_->watch();
+            if (latest && !reportGivenWhileClosed_)
+                reportView_->setReport(
+                    std::make_shared<const std::string>(diagnosticReport(*latest)));
+        }
+        reportGivenWhileClosed_ = false;
+    }
+    // Centred on the screen the first time; afterwards Qt keeps the place it was left at.
+    if (visible && !placed_ && isWindow()) {
+        placed_ = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            move(available.center() - rect().center());
+        }
+    }
+    QWidget::setVisible(visible);
+    if (closing && feed_ != nullptr)
+        feed_->unwatch();
+}
+
+void InfoWindow::checkUpdate() {
+    progress_->show();
+    ++runningChecks_;
+    tasks_.run(
+        [this, maintenance = maintenance_] {
+            const bool planetRefused =
+                maintenance.chkPlanet && maintenance.chkPlanet() == PlanetCheckEnd::Refused;
+            const UpdateCheckResult result =
+                maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
+            if (result.updated) {
+                // The bar keeps spinning until the process ends, also when the restart fails.
+                showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已更新,3s后重启!!!"),
+                              Importance::Standard, kNoticeSeconds);
+                if (maintenance.appRestart)
+                    maintenance.appRestart(result.path, kRestartDelaySeconds);
+            }
+            return std::pair{result.updated, planetRefused};
+        },
+        this,
+        [this](std::pair<bool, bool> end) {
+            const auto [updated, planetRefused] = end;
+            if (!updated)
+                checkFinishedWithoutUpdate(planetRefused);
+        });
+}
+
+void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused) {
+    if (planetRefused) {
+        // One notice with both lines: two at the same place would cover each other.
+        showPupWinIfo(
+            this,
+            QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.\n已是最新版."),
+            Importance::Error, kNoticeSeconds);
+    } else {
+        showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
+                      Importance::Standard, kNoticeSeconds);
+    }
+    // With a second check still running the bar stays until that one ends too.
+    if (--runningChecks_ == 0)
+        progress_->hide();
+}
+
+void InfoWindow::copyReport() {
+    const QString text = reportView_->report();
+    QGuiApplication::clipboard()->setText(text);
+    LogError(text.toStdString());
+    showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已复制"), Importance::Standard,
+                  kNoticeSeconds);
+}
+
+}  // namespace vorna

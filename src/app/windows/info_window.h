@@ -1,0 +1,85 @@
+#pragma once
+// The info window `infoWS`: the diagnostic report in a read-only view that scrolls both ways
+// and is made only while the window is open, a button that copies it, and a button that starts
+// the maintenance run (planet file check, then the self-update) on a worker thread of the
+// window.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/threads/tasks.h"
+#include "core/maintenance/planet.h"
+#include "core/maintenance/self_update.h"
+
+class QProgressBar;
+class QPushButton;
+
+namespace vorna {
+
+class InfoWindow;
+class ReportFeed;
+class ReportView;
+
+// Gives the info window, which may be made only when first asked for; null once it is gone.
+using InfoWindowSource = std::function<InfoWindow*()>;
+// The source of an info window that already exists.
+InfoWindowSource infoWindowSource(InfoWindow* info);
+
+class InfoWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // What the check-update worker runs, in this order. Tests give fakes.
+    struct Maintenance {
+        std::function<PlanetCheckEnd()> chkPlanet;
+        std::function<UpdateCheckResult()> checkUpdateApp;
+        // Ends the process on success; returns only when the restart failed.
+        std::function<void(const std::string& path, int seconds)> appRestart;
+    };
+    // The real planet check, update check (with the program's start name) and restart.
+    static Maintenance defaultMaintenance();
+
+    explicit InfoWindow(Maintenance maintenance = defaultMaintenance(), QWidget* parent = nullptr);
+
+    // Replaces the report. While the window is hidden it is only kept: the window shows the
+    // newest one when it opens. GUI thread.
+    void setReport(std::shared_ptr<const std::string> report);
+    void setReport(const QString& report);
+    // A refresh cycle's report: shown while the window is open, dropped while it is closed
+    // (the window makes a fresh one when it opens).
+    void showCycleReport(std::shared_ptr<const std::string> report);
+    // From now on the window tells feed when it opens and closes, and as it opens shows the
+    // report of the latest cycle's snapshot, unless a report was given since it closed.
+    void setReportFeed(ReportFeed* feed);
+    // The newest report, as given.
+    QString report() const;
+
+    // The tap actions of the two buttons.
+    void checkUpdate();
+    void copyReport();
+
+    ReportView* reportView() const { return reportView_; }
+    QProgressBar* progress() const { return progress_; }
+    QPushButton* checkUpdateButton() const { return checkUpdateButton_; }
+    QPushButton* copyButton() const { return copyButton_; }
+
+    void setVisible(bool visible) override;
+
+  private:
+    // planetRefused: the user refused to let a new planet file in; the notice says so.
+    void checkFinishedWithoutUpdate(bool planetRefused);
+
+    Maintenance maintenance_;
+    QPushButton* checkUpdateButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    ReportView* reportView_ = nullptr;
+    int runningChecks_ = 0;
+    bool placed_ = false;
+    ReportFeed* feed_ = nullptr;
+    bool reportGivenWhileClosed_ = false;
+    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
+};
+
+}  // namespace vorna

@@ -1,0 +1,99 @@
+#pragma once
+// The main window w: the join field, the connected and saved lists, the service button, and
+// the status line at the bottom. Other parts of the program change it through the intent
+// methods below; taps on list buttons come out as signals.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "app/threads/tasks.h"
+#include "app/windows/service_button.h"
+#include "app/windows/status_line.h"
+#include "core/service/records.h"
+#include "core/service/service_summary.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace vorna {
+
+class AccessLine;
+class CustomButton;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // The window with its title and fixed size; its content comes from the create steps.
+    MainWindow();
+    ~MainWindow() override;
+
+    // The status line, the content box, its scrolling container, the join entry and button.
+    void createJoinWidgets();
+    void createServiceButton();
+    void createLists();
+    // One saved button per entry, in the entries' order.
+    void fillSavedList(const std::vector<SZtSave>& saves);
+    // A tap on the service button starts or stops the service by its text.
+    void connectServiceButton();
+    // Puts the widgets into the content box in their order and makes it the window's content.
+    void assembleContent();
+
+    // The service button's state and text (a refresh's finding).
+    void setServiceState(ServiceState state);
+    // One connected button per network, in this order; saved buttons of these networks go.
+    void syncConnected(const std::vector<SZtNetwok>& networks);
+    // Appends "<id> - <paddedName>" to the saved list.
+    void addSaved(const std::string& id, const std::string& paddedName);
+    // Removes the saved button of id; for an empty id (contained in every text) the button
+    // opener instead, when it still exists.
+    void removeSaved(const std::string& id, CustomButton* opener);
+    void removeConnected(const std::string& id);
+    // The join entry, the join button and both lists.
+    void setNetworkControlsVisible(bool visible);
+    // The status line at the bottom.
+    void setStatusText(const QString& text);
+    // The access line above the service button: shown while the service does not let this
+    // program in (a refresh's finding), hidden otherwise.
+    void setAccessProblem(AccessProblem problem);
+
+    // Tab follows the window from top to bottom. Qt chains focus in the order widgets were
+    // made, so list buttons made by a refresh would otherwise come last.
+    void followLayoutInTabOrder();
+
+    StatusLine* label_log = nullptr;
+    QWidget* fullContainer = nullptr;
+    QScrollArea* fullScroll = nullptr;
+    QLineEdit* Text_joinNetworkID = nullptr;
+    QPushButton* btn_joinNetwork = nullptr;
+    QWidget* networkListContainer_Conn = nullptr;
+    QWidget* networkListContainer_Disc = nullptr;
+    QPushButton* oneServer_btn_status = nullptr;
+    AccessLine* accessLine = nullptr;
+
+  signals:
+    // The user's copy of the service token was written and loaded into the context.
+    void accessInstalled();
+    // A connected button was tapped and the service asked again (the window waited for it
+    // without taking input); network is the copy the button carried.
+    void connectedOpened(const SZtNetwok& network);
+    // A saved button was tapped.
+    void savedOpened(CustomButton* button);
+
+  private:
+    void joinNetwork();
+    void tapServiceButton();
+    // Asks for the administrator's rights once and makes the user's copy of the token.
+    void getAccess();
+    void openConnected(CustomButton* button);
+
+    ServiceState serviceState_ = ServiceState::NotAsked;
+    // The networks the lists were last brought in line with; false once the user's leave or
+    // forget (or a saved button added) changed a list since.
+    std::vector<SZtNetwok> syncedNetworks_;
+    bool listsSynced_ = false;
+    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
+};
+
+}  // namespace vorna

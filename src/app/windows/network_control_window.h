@@ -1,0 +1,79 @@
+#pragma once
+// The network control window: the connected view (details, the four permissions, leave) and
+// the saved view (connect, forget) of one network, beside the main window. Leave and forget
+// change the main window's lists through the signals below.
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "app/threads/tasks.h"
+#include "core/service/local_api.h"
+#include "core/service/records.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vorna {
+
+class CustomButton;
+
+class NetworkControlWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // The window, its labels, check boxes and buttons; it opens beside mainWindow.
+    explicit NetworkControlWindow(const QWidget& mainWindow);
+
+    // Fills the window with one view (hidden until the opening shows it).
+    void showConnectContainer();
+    void showDisConnContainer();
+
+    // The connected view of network, beside the main window.
+    void showConnected(const SZtNetwok& network);
+    // The saved view of the network a saved button stands for.
+    void openSaved(CustomButton* btn_network);
+
+    // Tap actions of the leave and forget buttons; the main routine connects them once the
+    // lists exist.
+    void connectListActions();
+
+    QVBoxLayout* networkContainer = nullptr;
+    QLabel* networkWS_Label_Network = nullptr;
+    QLabel* networkWS_Label_Ethernet = nullptr;
+    QLabel* networkWS_Label_Device = nullptr;
+    QLabel* networkWS_Label_Type = nullptr;
+    QLabel* networkWS_Label_Status = nullptr;
+    QCheckBox* check_Allow_Managed = nullptr;
+    QCheckBox* check_Allow_Global_IPs = nullptr;
+    QCheckBox* check_Allow_Default_Router = nullptr;
+    QCheckBox* check_Allow_DNS_Config = nullptr;
+    QPushButton* networkWS_btn_Disconnect = nullptr;
+    QPushButton* networkWS_btn_ReConnect = nullptr;
+    QPushButton* networkWS_btn_Forget = nullptr;
+
+  signals:
+    // The network id was left: its connected button goes, a saved button with the saved name
+    // (padded, or empty) comes.
+    void networkLeft(const std::string& id, const std::string& paddedName);
+    // The network id was forgotten; opener is the saved button that opened the view, if it
+    // still exists.
+    void networkForgotten(const std::string& id, CustomButton* opener);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void fillWith(std::initializer_list<QWidget*> widgets);
+    void placeBesideMainWindow(int leftOfMain);
+    void watchPermission(QCheckBox* box, ReqKind kind);
+    void reconnect();
+    void forget();
+    void leave();
+
+    const QWidget& main_;
+    QPointer<CustomButton> savedButton_;  // the saved button that opened the saved view
+    Tasks tasks_;
+};
+
+}  // namespace vorna
