@@ -11,7 +11,7 @@
 #   4. with UPDATE_KEY (the private key the program trusts): "检查升级" fetches a signed update
 #      from a local server, the old executable becomes vorna.exe.bk, the new one takes its place
 #      and starts;
-#   5. a quit from the tray menu, and VORNA's log checked for all of it, in order;
+#   5. VORNA's log checked for all of it, in order, and a quit from the tray menu;
 #   6. SETUP refuses to upgrade while VORNA runs, then upgrades the install, keeping the log;
 #   7. the uninstaller removes the install and its entries.
 # Screenshots land in ARTIFACT_DIR (windows-*.png).
@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-user_home=$WINEPREFIX/drive_c/users/$USER
+user_home=$WINEPREFIX/drive_c/users/$(id -un)
 install_dir=$user_home/AppData/Local/Programs/VORNA
 shortcut=$user_home/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VORNA.lnk
 log=$user_home/AppData/Local/vorna/logs/log.log
@@ -46,6 +46,10 @@ fail() {
   if [ -f "$log" ]; then
     echo "--- VORNA's log" >&2
     tail -40 "$log" >&2
+  fi
+  if [ -s "$tmp/vorna.out" ]; then
+    echo "--- VORNA's output" >&2
+    tail -60 "$tmp/vorna.out" >&2
   fi
   import -window root "$artifacts/windows-failure.png" 2>/dev/null || true
   exit 1
@@ -87,7 +91,6 @@ api() {
 print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
     "http://127.0.0.1:$(cat "$tmp/home/zerotier-one.port")$1?auth=$(cat "$tmp/home/authtoken.secret")"
 }
-vornaRuns() { wine_run tasklist 2>/dev/null | grep -qi '^vorna.exe'; }
 
 # --- 1. the silent install ------------------------------------------------------------------
 wine_run "$setup" /S || fail "the silent install ended with $?"
@@ -99,6 +102,7 @@ done
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 wine_run reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
   fail "no uninstall entry in the user's registry"
+cp "$install_dir/vorna.exe" "$tmp/installed-vorna.exe"
 echo "-- installed into $install_dir"
 
 # --- 2. started from the Start menu against zt-sim ------------------------------------------
@@ -107,13 +111,14 @@ sim_pid=$!
 for _ in $(seq 100); do grep -q listening "$tmp/sim.log" && break; sleep 0.1; done
 grep -q listening "$tmp/sim.log" || fail "zt-sim did not start: $(cat "$tmp/sim.log")"
 mkdir -p "$service_home"
-cp "$tmp/home/authtoken.secret" "$tmp/home/zerotier-one.port" "$service_home/"
+cp "$tmp/home/authtoken.secret" "$tmp/home/zerotier-one.port" "$tmp/home/planet" \
+  "$service_home/"
 
 # The download servers of "检查升级": a planet equal to the service's (nothing to replace) and,
 # with a key, a signed update: the installed executable with a mark appended, so that the new
 # file differs from the old one and still runs.
 mkdir -p "$tmp/www/tmp/file"
-cp "$tmp/home/planet" "$tmp/www/planet" 2>/dev/null || printf 'planet' >"$tmp/www/planet"
+cp "$tmp/home/planet" "$tmp/www/planet"
 if [ -n "$update_key" ]; then
   update=$tmp/www/tmp/file/mirel.exe.v0.2.2_to_Lastest
   { cat "$install_dir/vorna.exe"; printf 'VORNA-TEST-UPDATE'; } >"$update"
@@ -129,7 +134,8 @@ export VORNA_UPDATE_BASE_URL=http://127.0.0.1:$www_port
 # The program in its Chinese texts, whatever the machine's language.
 export VORNA_LANG=zh
 
-wine_run start "$(wine_run winepath -w "$shortcut" 2>/dev/null)" ||
+# What VORNA and Wine print (a crash's backtrace, say) goes to start's output, kept here.
+wine_run start "$(wine_run winepath -w "$shortcut" 2>/dev/null)" >"$tmp/vorna.out" 2>&1 ||
   fail "the Start-menu entry did not start"
 waitFor "update = " 2 60 || fail "no two refresh cycles after the start from the Start menu"
 main=$(waitForWindow "VORNA v0.2.2" 30) || fail "no main window"
@@ -137,11 +143,163 @@ sleep 1
 shot started
 
 # --- 3. join, a permission, leave, the Info window ------------------------------------------
-clickAt "$main" 140 19
+# Places in the windows' content areas, as the windows lay them out.
+entry=(140 19) join=(140 50) first_network=(140 85)
+global_ips=(15 154) leave=(109 230)
+check_update=(47 22) copy_report=(670 22)
+quit_item=(45 111)
+
+clickAt "$main" "${entry[@]}"
 xdotool type --delay 20 "0123456789abcdef"
-clickAt "$main" 140 50
-for _ in $(seq 100); do api /network | grep -q '"id":"0123456789abcdef"' && break; sleep 0.1; done
-api /network | grep -q '"id":"0123456789abcdef"' || fail "the join did not reach the service"
+clickAt "$main" "${join[@]}"
+eventually() { for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done; return 1; }
+isMember() { api /network | grep -q '"id":"0123456789abcdef"'; }
+eventually isMember || fail "the join did not reach the service"
 waitFor "update = " 5 30 || fail "refresh stopped after the join"
 shot joined
-echo "-- joined 0123456789abcdef"
+
+# The joined network is listed first (by id) once the service calls it OK, which the tray
+# tells; its button opens the control window.
+waitFor "notification: net-abcdef: 正常" 1 30 || fail "the joined network never came up"
+# Two more cycles: the list is settled before its button is tapped.
+joined_cycles=$(grep -cF "update = " "$log")
+waitFor "update = " $((joined_cycles + 2)) 15 || fail "refresh stopped after the join"
+openControlWindow() {
+  control=
+  for _ in 1 2 3; do
+    clickAt "$main" "${first_network[@]}"
+    control=$(waitForWindow "net-abcdef" 5) && break
+  done
+  [ -n "$control" ] || fail "no control window for the joined network"
+}
+openControlWindow
+sleep 0.5
+clickAt "$control" "${global_ips[@]}"
+allowsGlobal() { api /network/0123456789abcdef | grep -q '"allowGlobal":true'; }
+eventually allowsGlobal || fail "the permission did not reach the service"
+shot permission
+# A permission change hides the control window; it is opened again for the leave.
+hidden() { ! xdotool search --onlyvisible --name "^net-abcdef\$" >/dev/null 2>&1; }
+eventually hidden || fail "the control window stayed after the permission change"
+openControlWindow
+sleep 1
+clickAt "$control" "${leave[@]}"
+left() { ! isMember; }
+eventually left || fail "the leave did not reach the service"
+waitFor '"0123456789abcdef":{"id":"0123456789abcdef","name":"net-abcdef"' 1 15 ||
+  fail "the left network was not kept in the saved list"
+echo "-- joined, allowed global IPs, left: as the service saw it"
+
+clickAt "$main" 140 300
+xdotool key ctrl+i
+info=$(waitForWindow "Info" 15) || fail "Control+I opened no Info window"
+sleep 1
+clickAt "$info" "${copy_report[@]}"
+sleep 1
+report=$(timeout 10 xclip -o -selection clipboard 2>/dev/null) || true
+grep -q "网络编号: 5f08f9c7b25466a9" <<<"$report" || fail "the copied report lacks the network: $report"
+grep -q "本地信息" <<<"$report" || fail "the copied report lacks the local part"
+shot info
+echo "-- the Info window's report is on the clipboard"
+expectInOrder() {
+  printf '%s\n' "$@" >"$tmp/expected"
+  awk -F '\t' 'NR == FNR { want[++n] = $0; next }
+    { msg = $4; for (i = 5; i <= NF; i++) msg = msg FS $i
+      if (k < n && index(msg, want[k + 1]) == 1) k++ }
+    END { if (k < n) { print want[k + 1]; exit 1 } }' "$tmp/expected" "$log" >"$tmp/missing" ||
+    fail "the log lacks \"$(cat "$tmp/missing")\" (in order)"
+}
+expectInOrder "InitLogger()" "main()" "ztCtrl_Update()" "update = " "networkWS.showConnect()" \
+  "networkWS.showConnect()" '{"0123456789abcdef":{"id":"0123456789abcdef"' \
+  "快捷键.Ctrl_Alt_I->kInfo"
+echo "-- the log holds the run in order"
+
+# --- 4. the self-update swap on the installed files -----------------------------------------
+if [ -n "$update_key" ]; then
+  # The copy's notice may take the next click for its own end: the tap is repeated until the
+  # planet check (first in the run) has logged its end.
+  for _ in 1 2 3; do
+    clickAt "$info" "${check_update[@]}"
+    waitFor "planet为最新->不需要更新" 1 10 && break
+  done
+  waitFor "planet为最新->不需要更新" 1 1 || fail "\"检查升级\" did not check the planet"
+  waitFor "App downloaded and moved successfully." 1 60 || fail "no update swap"
+  # The restarted build starts a log of its own and removes the previous build's backup.
+  restarted() { ! grep -qF "App downloaded and moved successfully." "$log" && waitFor "update = " 1 1; }
+  for _ in $(seq 60); do restarted && break; sleep 1; done
+  restarted || fail "the updated build did not start"
+  cmp -s "$update" "$install_dir/vorna.exe" || fail "vorna.exe is not the update"
+  noBackup() { [ ! -e "$install_dir/vorna.exe.bk" ]; }
+  eventually noBackup || fail "the previous build's backup stayed"
+  main=$(waitForWindow "VORNA v0.2.2" 30) || fail "no main window after the restart"
+  waitFor "update = " 12 60 || fail "the updated build does not refresh"
+  echo "-- self-update: vorna.exe replaced by the signed update, restarted, backup removed"
+fi
+
+# --- 5. quit from the tray ------------------------------------------------------------------
+# quitFromTray: the tray icon (in Wine's system tray window) opens its menu with a left
+# click; "Quit" ends VORNA, whose log then ends with unInit().
+quitFromTray() {
+  local tray menu x y
+  ended() { [ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ]; }
+  for _ in 1 2 3; do
+    tray=$(waitForWindow "Wine System Tray" 15) || fail "no system tray window"
+    read -r x y < <(origin "$tray")
+    xdotool mousemove $((x + 10)) $((y + 9)) click 1
+    menu=$(waitForWindow "vorna" 5) || continue
+    sleep 0.3
+    clickAt "$menu" "${quit_item[@]}"
+    for _ in $(seq 100); do ended && return 0; sleep 0.2; done
+  done
+  fail "VORNA did not end after the tray's quit"
+}
+quitFromTray
+shot quit
+[ "$(tail -2 "$log" | cut -f4- | tr '\n' ' ')" = "main().end unInit() " ] ||
+  fail "the log does not end with main().end and unInit()"
+echo "-- quit from the tray"
+
+# --- 6. the upgrade -------------------------------------------------------------------------
+# While VORNA runs, the installer replaces nothing: it ends with code 2.
+# Each start begins the log anew.
+first_line=$(head -n 1 "$log")
+wine "$install_dir/vorna.exe" >"$tmp/console.out" 2>&1 </dev/null &
+vorna_pid=$!
+startedAgain() { [ "$(head -n 1 "$log")" != "$first_line" ] && grep -qF "update = " "$log"; }
+for _ in $(seq 600); do startedAgain && break; sleep 0.1; done
+startedAgain || fail "the installed program did not start again"
+code=0
+wine_run "$setup" /S || code=$?
+[ $code -eq 2 ] || fail "the installer over a running VORNA ended with $code, not 2"
+[ -n "$update_key" ] && { cmp -s "$update" "$install_dir/vorna.exe" || fail "vorna.exe changed"; }
+grep -q "current version: v0.2.2" "$tmp/console.out" ||
+  fail "the banner did not reach the starter's output: $(head -c 300 "$tmp/console.out")"
+quitFromTray
+wait "$vorna_pid" || true
+lines_before=$(wc -l <"$log")
+wine_run "$setup" /S || fail "the upgrade ended with $?"
+cmp -s "$install_dir/vorna.exe" "$tmp/installed-vorna.exe" ||
+  fail "the upgrade did not put the installer's build in place"
+[ -f "$install_dir/vorna.exe" ] && [ -f "$install_dir/plugins/platforms/qwindows.dll" ] ||
+  fail "the upgrade lost files"
+[ ! -e "$install_dir/vorna.exe.bk" ] || fail "the upgrade kept a self-update's backup"
+[ "$(wc -l <"$log")" -ge "$lines_before" ] || fail "the upgrade touched the log"
+[ -f "$shortcut" ] || fail "the upgrade lost the Start-menu entry"
+echo "-- refused while running, then upgraded; the log kept"
+
+# --- 7. the uninstall -----------------------------------------------------------------------
+# The uninstaller runs from a copy of itself and returns at once: its end is awaited here.
+wine_run "$install_dir/uninstall.exe" /S || fail "the uninstaller ended with $?"
+gone() { [ ! -e "$install_dir" ]; }
+for _ in $(seq 300); do gone && break; sleep 0.1; done
+gone || fail "the uninstall left $(find "$install_dir" | head -5)"
+[ ! -e "$shortcut" ] || fail "the uninstall left the Start-menu entry"
+! wine_run reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall left its entry"
+[ -f "$log" ] || fail "the uninstall removed the user's log"
+echo "-- uninstalled; the user's log stays"
+
+kill -TERM "$sim_pid"
+wait "$sim_pid" || fail "zt-sim ended badly: $(tail -20 "$tmp/sim.log")"
+sim_pid=
+echo "PASS: install, Start-menu start, join, permission, leave, Info report copied," \
+  "${update_key:+self-update swap, }tray quit, upgrade, uninstall; screenshots in $artifacts"
