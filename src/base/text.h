@@ -61,16 +61,21 @@ inline std::string_view trimmed(std::string_view text, std::string_view blanks =
 }
 
 // text with every control character (below 0x20, and 0x7f), and every character of also,
-// written as "\xNN", so an outside text cannot break a line or a quoted field it is shown in.
+// written as "\xNN" ("\n", "\r" and "\t" for the usual three), so an outside text cannot break
+// a line or a quoted field it is shown in.
 inline std::string escapedControls(std::string_view text, std::string_view also = {}) {
     std::string shown;
     shown.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || also.find(c) != std::string_view::npos) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
+        const bool escaped = byte < 0x20 || byte == 0x7f || also.find(c) != std::string_view::npos;
+        if (escaped && (c == '\n' || c == '\r' || c == '\t')) {
+            shown += '\\';
+            shown += c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+        } else if (escaped) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            shown += code;
         } else {
             shown += c;
         }

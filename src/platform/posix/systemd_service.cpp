@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/text.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/systemd_bus.h"
 
@@ -12,16 +13,6 @@ namespace vorna::platform {
 namespace posix {
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
 
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
