@@ -51,6 +51,19 @@ inline std::vector<std::string> splitAtBlanks(std::string_view text) {
     return pieces;
 }
 
+// Calls each(piece) for every piece of text between separators, in order: n separators give
+// n + 1 pieces, empty ones included.
+template <class Each>
+void forEachPiece(std::string_view text, char separator, const Each& each) {
+    for (;;) {
+        const size_t end = text.find(separator);
+        each(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 // text without the characters of blanks at either end.
 inline std::string_view trimmed(std::string_view text, std::string_view blanks = kBlankCharacters) {
     const size_t first = text.find_first_not_of(blanks);

@@ -70,13 +70,13 @@ class EntryPointLookup {
 //   struct FooApi { FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_MEMBER) };
 //   auto loaded = platform::loadEntryPoints<FooApi>("libfoo.so.1", [](auto& lookup, FooApi& api) {
 //       FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_LOOKUP) });
-//   FooApi linkedFooApi() { FooApi api; FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED) return api; }
+//   const FooApi linked{FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)};
 //
 // The function names are never expanded as macros (libcurl defines some of them as
 // function-like macros): they stand alone or behind # and &.
 #define VORNA_ENTRY_POINT_MEMBER(member, function) decltype(&function) member = nullptr;
 #define VORNA_ENTRY_POINT_LOOKUP(member, function) lookup(api.member, #function);
-#define VORNA_ENTRY_POINT_LINKED(member, function) api.member = &function;
+#define VORNA_ENTRY_POINT_LINKED(member, function) .member = &function,
 
 // The table filled by fill(lookup, table) from the library of this bare name, loaded now; fails
 // with the loader's error when the library or an entry point is missing.

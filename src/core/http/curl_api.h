@@ -14,16 +14,16 @@ namespace vorna::http {
 
 // The entry points, each as X(member, function): the member is named after the function
 // without its "curl_" prefix. This list alone makes the table, its loading and its linked form.
-#define VORNA_CURL_ENTRY_POINTS(X)        \
-    X(globalInit, curl_global_init)       \
-    X(easyInit, curl_easy_init)           \
-    X(easyCleanup, curl_easy_cleanup)     \
-    X(easyReset, curl_easy_reset)         \
-    X(easySetopt, curl_easy_setopt)       \
-    X(easyPerform, curl_easy_perform)     \
-    X(easyGetinfo, curl_easy_getinfo)     \
-    X(easyStrerror, curl_easy_strerror)   \
-    X(slistAppend, curl_slist_append)     \
+#define VORNA_CURL_ENTRY_POINTS(X)      \
+    X(globalInit, curl_global_init)     \
+    X(easyInit, curl_easy_init)         \
+    X(easyCleanup, curl_easy_cleanup)   \
+    X(easyReset, curl_easy_reset)       \
+    X(easySetopt, curl_easy_setopt)     \
+    X(easyPerform, curl_easy_perform)   \
+    X(easyGetinfo, curl_easy_getinfo)   \
+    X(easyStrerror, curl_easy_strerror) \
+    X(slistAppend, curl_slist_append)   \
     X(slistFreeAll, curl_slist_free_all)
 
 struct CurlApi {

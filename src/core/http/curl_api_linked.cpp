@@ -3,21 +3,11 @@
 
 namespace vorna::http {
 
-namespace {
-
-CurlApi linkedCurlApi() {
-    CurlApi api;
-    VORNA_CURL_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)
-    return api;
-}
-
-}  // namespace
-
 const Result<CurlApi>& programCurlApi() {
     // Set up once, by the first caller, while any other waits (a static's set-up is
     // thread-safe). Never destroyed, so a handle that outlives main still finds its table.
-    static const Result<CurlApi>& table =
-        *new Result<CurlApi>(initialisedCurlApi(linkedCurlApi()));
+    static const Result<CurlApi>& table = *new Result<CurlApi>(
+        initialisedCurlApi(CurlApi{VORNA_CURL_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)}));
     return table;
 }
 

@@ -14,16 +14,16 @@ namespace vorna {
 
 // The entry points, each as X(member, function): the member is named after the function
 // without its "EVP_" prefix. This list alone makes the table, its loading and its linked form.
-#define VORNA_CRYPTO_ENTRY_POINTS(X)                         \
-    X(mdCtxNew, EVP_MD_CTX_new)                              \
-    X(mdCtxFree, EVP_MD_CTX_free)                            \
-    X(md5, EVP_md5)                                          \
-    X(digestInitEx, EVP_DigestInit_ex)                       \
-    X(digestUpdate, EVP_DigestUpdate)                        \
-    X(digestFinalEx, EVP_DigestFinal_ex)                     \
-    X(pkeyNewRawPublicKey, EVP_PKEY_new_raw_public_key)      \
-    X(pkeyFree, EVP_PKEY_free)                               \
-    X(digestVerifyInit, EVP_DigestVerifyInit)                \
+#define VORNA_CRYPTO_ENTRY_POINTS(X)                    \
+    X(mdCtxNew, EVP_MD_CTX_new)                         \
+    X(mdCtxFree, EVP_MD_CTX_free)                       \
+    X(md5, EVP_md5)                                     \
+    X(digestInitEx, EVP_DigestInit_ex)                  \
+    X(digestUpdate, EVP_DigestUpdate)                   \
+    X(digestFinalEx, EVP_DigestFinal_ex)                \
+    X(pkeyNewRawPublicKey, EVP_PKEY_new_raw_public_key) \
+    X(pkeyFree, EVP_PKEY_free)                          \
+    X(digestVerifyInit, EVP_DigestVerifyInit)           \
     X(digestVerify, EVP_DigestVerify)
 
 struct CryptoApi {

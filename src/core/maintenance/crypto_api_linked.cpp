@@ -3,19 +3,10 @@
 
 namespace vorna {
 
-namespace {
-
-CryptoApi linkedCryptoApi() {
-    CryptoApi api;
-    VORNA_CRYPTO_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)
-    return api;
-}
-
-}  // namespace
-
 const Result<CryptoApi>& programCryptoApi() {
     // Never destroyed, so a check that outlives main still finds its table.
-    static const Result<CryptoApi>& table = *new Result<CryptoApi>(linkedCryptoApi());
+    static const Result<CryptoApi>& table =
+        *new Result<CryptoApi>(CryptoApi{VORNA_CRYPTO_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)});
     return table;
 }
 

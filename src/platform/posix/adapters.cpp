@@ -62,8 +62,8 @@ Result<std::vector<SNetIOStat>> parseProcNetDev(std::string_view text) {
         const std::string_view name = trimmed(line.substr(0, colon), blankCharacters);
         uint64_t columns[columnsPerLine] = {};
         if (name.empty() || !readColumns(line.substr(colon + 1), columns)) {
-            return std::unexpected(
-                Error("/proc/net/dev: unreadable line \"" + std::string(trimmed(line, blankCharacters)) + "\""));
+            return std::unexpected(Error("/proc/net/dev: unreadable line \"" +
+                                         std::string(trimmed(line, blankCharacters)) + "\""));
         }
         SNetIOStat counters;
         counters.Name = std::string(name);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 
+#include "base/text.h"
 #include "platform/posix/system_calls.h"
 
 extern char** environ;
@@ -117,24 +118,20 @@ Result<std::string> findOnPath(std::string_view name) {
     if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
         return fail("\"" + std::string(name) + "\": a program is named without a path");
     }
-    const std::string path = searchPath();
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(':', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string directory = path.substr(start, end - start);
-        start = end + 1;
+    std::optional<std::string> found;
+    forEachPiece(searchPath(), ':', [&](std::string_view directory) {
         // Empty and relative entries would search the working directory: skip them.
-        if (directory.empty() || directory.front() != '/')
-            continue;
-        std::string candidate = directory;
+        if (found || directory.empty() || directory.front() != '/')
+            return;
+        std::string candidate(directory);
         if (candidate.back() != '/')
             candidate += '/';
         candidate += name;
         if (isExecutableFile(candidate))
-            return candidate;
-    }
+            found = std::move(candidate);
+    });
+    if (found)
+        return *found;
     return fail("\"" + std::string(name) + "\": executable file not found in PATH");
 }
 
@@ -251,8 +248,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         return run;
     }
     SpawnSetup setup;
-    int rc = setup.prepare(out.writeEnd.get(), options.separateErrorOutput ? err.writeEnd.get()
-                                                                           : out.writeEnd.get());
+    int rc = setup.prepare(out.writeEnd.get(),
+                           options.separateErrorOutput ? err.writeEnd.get() : out.writeEnd.get());
     pid_t pid = -1;
     if (rc == 0) {
         rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv->data(),

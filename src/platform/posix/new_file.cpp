@@ -34,8 +34,9 @@ Outcome writeNewFile(const std::filesystem::path& path, std::string_view content
         code = errno;
     if (code != 0) {
         ::unlink(path.c_str());
-        return fail(std::string(step) + " " + path.string() + ": " + errnoText(code, "write failed"),
-                    errnoKind(code));
+        return fail(
+            std::string(step) + " " + path.string() + ": " + errnoText(code, "write failed"),
+            errnoKind(code));
     }
     return {};
 }

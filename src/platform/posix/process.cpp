@@ -24,8 +24,8 @@ struct StartFailure {
 
 // Sends the failure up the report pipe; nothing more can be done if that fails too.
 void report(int fd, const StartFailure& failure) {
-    (void)posix::writeAll(fd, std::string_view(reinterpret_cast<const char*>(&failure),
-                                               sizeof failure));
+    (void)posix::writeAll(
+        fd, std::string_view(reinterpret_cast<const char*>(&failure), sizeof failure));
 }
 
 }  // namespace

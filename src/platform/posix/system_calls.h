@@ -28,7 +28,8 @@ auto retryOnInterrupt(Call call) {
 // async-signal-safe calls: a child between fork and exec may use it.
 inline int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        const ssize_t put =
+            retryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
         if (put <= 0)
             return put < 0 ? errno : EIO;
         bytes.remove_prefix(static_cast<size_t>(put));

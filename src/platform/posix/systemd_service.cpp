@@ -17,16 +17,10 @@ namespace {
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos)
-            end = output.size();
-        const std::string_view line = trimmed(output.substr(start, end - start));
-        if (!line.empty())
-            lines.push_back(line);
-        start = end + 1;
-    }
+    forEachPiece(output, '\n', [&lines](std::string_view line) {
+        if (const std::string_view text = trimmed(line); !text.empty())
+            lines.push_back(text);
+    });
     return lines;
 }
 

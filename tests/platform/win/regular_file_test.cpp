@@ -133,7 +133,8 @@ TEST(RegularFile, APipeIsRefusedWithoutWaitingForAWriter) {
 
 TEST(NewFile, IsMadeOnlyWhereNothingIsYet) {
     for (const platform::NewFileOptions options :
-         {platform::NewFileOptions{}, platform::NewFileOptions{.userOnly = true, .durable = true}}) {
+         {platform::NewFileOptions{},
+          platform::NewFileOptions{.userOnly = true, .durable = true}}) {
         const auto write = [&options](const fs::path& path, std::string_view content) {
             return platform::writeNewFile(path, content, options);
         };
