@@ -1,5 +1,5 @@
-// The local API profile: plain HTTP/1.1 to a numeric address on a fresh connection of our own,
-// never through a proxy and never through a name lookup. The refresh loop sends three of these
+// The local API profile: plain HTTP/1.1 to 127.0.0.1 on a fresh connection of our own, never
+// through a proxy and never through a name lookup. The refresh loop sends three of these
 // a second for as long as the program runs, so what can be kept from one request to the next
 // (the request's head, the receive buffer) is kept per thread.
 #include <algorithm>
