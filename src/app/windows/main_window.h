@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
 #include "app/windows/status_line.h"
 #include "core/service/records.h"
@@ -21,6 +21,7 @@ namespace vorna {
 
 class AccessLine;
 class CustomButton;
+struct TokenFetch;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -62,16 +63,6 @@ class MainWindow : public QWidget {
     // made, so list buttons made by a refresh would otherwise come last.
     void followLayoutInTabOrder();
 
-    StatusLine* label_log = nullptr;
-    QWidget* fullContainer = nullptr;
-    QScrollArea* fullScroll = nullptr;
-    QLineEdit* Text_joinNetworkID = nullptr;
-    QPushButton* btn_joinNetwork = nullptr;
-    QWidget* networkListContainer_Conn = nullptr;
-    QWidget* networkListContainer_Disc = nullptr;
-    QPushButton* oneServer_btn_status = nullptr;
-    AccessLine* accessLine = nullptr;
-
   signals:
     // The user's copy of the service token was written and loaded into the context.
     void accessInstalled();
@@ -86,14 +77,27 @@ class MainWindow : public QWidget {
     void tapServiceButton();
     // Asks for the administrator's rights once and makes the user's copy of the token.
     void getAccess();
+    // The end of getAccess: the notice, and the token installed when it was read.
+    void tokenFetched(const TokenFetch& fetch);
     void openConnected(CustomButton* button);
+
+    // The widgets, each with its name as its object name.
+    StatusLine* label_log = nullptr;
+    QWidget* fullContainer = nullptr;
+    QScrollArea* fullScroll = nullptr;
+    QLineEdit* Text_joinNetworkID = nullptr;
+    QPushButton* btn_joinNetwork = nullptr;
+    QWidget* networkListContainer_Conn = nullptr;
+    QWidget* networkListContainer_Disc = nullptr;
+    QPushButton* oneServer_btn_status = nullptr;
+    AccessLine* accessLine = nullptr;
 
     ServiceState serviceState_ = ServiceState::NotAsked;
     // The networks the lists were last brought in line with; false once the user's leave or
     // forget (or a saved button added) changed a list since.
     std::vector<SZtNetwok> syncedNetworks_;
     bool listsSynced_ = false;
-    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
+    Workers workers_;  // waited for before the QWidget base deletes the widgets
 };
 
 }  // namespace vorna

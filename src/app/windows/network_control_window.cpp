@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/threads/tasks.h"
 #include "app/windows/custom_button.h"
 #include "app/windows/window_placement.h"
 #include "base/text.h"
@@ -30,6 +29,12 @@ QLabel* detailLabel(const char* objectName) {
     return label;
 }
 
+QCheckBox* permissionBox(const char* objectName, const QString& text) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(objectName);
+    return box;
+}
+
 QString labelText(const QString& word, const std::string& value) {
     return word + "\t: " + QString::fromStdString(value);
 }
@@ -49,6 +54,7 @@ std::string savedName(const std::string& text) {
 NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");
     networkContainer = new QVBoxLayout(this);
+    networkContainer->setObjectName("networkContainer");
     networkContainer->setContentsMargins(8, 8, 8, 8);
 
     networkWS_Label_Network = detailLabel("networkWS_Label_Network");
@@ -61,13 +67,17 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
         new QPushButton(QCoreApplication::translate("NetworkControlWindow", "离开"));
     networkWS_btn_Disconnect->setObjectName("networkWS_btn_Disconnect");
 
-    check_Allow_Managed = new QCheckBox(
+    check_Allow_Managed = permissionBox(
+        "check_Allow_Managed",
         QCoreApplication::translate("NetworkControlWindow", "Allow Managed Addresses"));
-    check_Allow_Global_IPs = new QCheckBox(
+    check_Allow_Global_IPs = permissionBox(
+        "check_Allow_Global_IPs",
         QCoreApplication::translate("NetworkControlWindow", "Allow Assignment of Global IPs"));
-    check_Allow_Default_Router = new QCheckBox(
+    check_Allow_Default_Router = permissionBox(
+        "check_Allow_Default_Router",
         QCoreApplication::translate("NetworkControlWindow", "Allow Default Router Override"));
-    check_Allow_DNS_Config = new QCheckBox(
+    check_Allow_DNS_Config = permissionBox(
+        "check_Allow_DNS_Config",
         QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
@@ -185,7 +195,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
     connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
-        tasks_.run(
+        workers_.run(
             [kind, id, checked] {
                 if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
                     LogError(sent.error());
@@ -197,7 +207,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
 void NetworkControlWindow::reconnect() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
-    tasks_.run([id] {
+    workers_.run([id] {
         LogInfo("networkWS_btn_ReConnect");
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -208,7 +218,7 @@ void NetworkControlWindow::forget() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
     runHoldingWindow(
-        this, tasks_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
+        this, workers_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
         [this, id, opener = savedButton_] { emit networkForgotten(id, opener); });
 }
 
@@ -222,7 +232,7 @@ void NetworkControlWindow::leave() {
             name = rightAlignString(save.Name, 12);
     }
     emit networkLeft(id, name);
-    tasks_.run(
+    workers_.run(
         [id] {
             (void)ztUpdateJson(savedNetworksFileName, id, "Add");
             if (const Outcome left = ztCtrl(ReqLeave, id); !left)
