@@ -41,16 +41,9 @@ log=$user_home/AppData/Local/vorna/logs/log.log
 service_home=$WINEPREFIX/drive_c/ProgramData/ZeroTier/One
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORNA'
 
+. "$here/../support/e2e_log.sh"
 fail() {
-  echo "FAIL: $*" >&2
-  if [ -f "$log" ]; then
-    echo "--- VORNA's log" >&2
-    tail -40 "$log" >&2
-  fi
-  if [ -s "$tmp/vorna.out" ]; then
-    echo "--- VORNA's output" >&2
-    tail -60 "$tmp/vorna.out" >&2
-  fi
+  e2e_report_failure "$log" "$tmp/vorna.out" "$@"
   import -window root "$artifacts/windows-failure.png" 2>/dev/null || true
   exit 1
 }
@@ -202,12 +195,8 @@ grep -q "本地信息" <<<"$report" || fail "the copied report lacks the local p
 shot info
 echo "-- the Info window's report is on the clipboard"
 expectInOrder() {
-  printf '%s\n' "$@" >"$tmp/expected"
-  awk -F '\t' 'NR == FNR { want[++n] = $0; next }
-    { msg = $4; for (i = 5; i <= NF; i++) msg = msg FS $i
-      if (k < n && index(msg, want[k + 1]) == 1) k++ }
-    END { if (k < n) { print want[k + 1]; exit 1 } }' "$tmp/expected" "$log" >"$tmp/missing" ||
-    fail "the log lacks \"$(cat "$tmp/missing")\" (in order)"
+  local missing
+  missing=$(e2e_missing_in_order "$log" "$@") || fail "the log lacks \"$missing\" (in order)"
 }
 expectInOrder "InitLogger()" "main()" "ztCtrl_Update()" "update = " "networkWS.showConnect()" \
   "networkWS.showConnect()" '{"0123456789abcdef":{"id":"0123456789abcdef"' \
