@@ -33,6 +33,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+rm -f "$artifacts"/windows-*.png
 
 user_home=$WINEPREFIX/drive_c/users/$(id -un)
 install_dir=$user_home/AppData/Local/Programs/VORNA
