@@ -102,7 +102,7 @@ echo "-- installed into $install_dir"
 # --- 2. started from the Start menu against zt-sim ------------------------------------------
 "$sim" --home "$tmp/home" --networks 2 --names "研发测试网络,lab" >"$tmp/sim.log" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do grep -q listening "$tmp/sim.log" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -qs listening "$tmp/sim.log" && break; sleep 0.1; done
 grep -q listening "$tmp/sim.log" || fail "zt-sim did not start: $(cat "$tmp/sim.log")"
 mkdir -p "$service_home"
 cp "$tmp/home/authtoken.secret" "$tmp/home/zerotier-one.port" "$tmp/home/planet" \
