@@ -8,6 +8,8 @@
 #include "core/maintenance/download_addresses.h"
 #include "core/maintenance/download_file.h"
 #include "core/maintenance/file_md5.h"
+#include "core/maintenance/planet_format.h"
+#include "core/whole_file.h"
 
 namespace vorna {
 
@@ -31,7 +33,19 @@ fs::path privateDownloadTarget() {
     return platform::userStateDir() / "vorna" / "planet.download";
 }
 
-// Fetches url into path: the whole, non-empty body of an answer with status 200.
+// Whether the download at path is laid out as a root-server file.
+Outcome checkDownloadedPlanet(std::string_view url, const fs::path& path) {
+    const auto content = readWholeFile(path, planetSizeLimit);
+    if (!content)
+        return std::unexpected(content.error());
+    if (auto checked = checkPlanetFormat(*content); !checked)
+        return fail("GET " + http::urlWithoutQuery(url) + ": " + checked.error().text,
+                    checked.error().kind);
+    return {};
+}
+
+// Fetches url into path: the whole, non-empty body of an answer with status 200, laid out as
+// a root-server file. Anything else is removed again, so it can never be installed.
 Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
     DownloadFile target(path);
     const auto answer = downloadInto(
@@ -47,6 +61,12 @@ Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
     } else if (target.size() == 0) {
         // An empty root file would cut the service off from every root server.
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");
+    } else {
+        outcome = checkDownloadedPlanet(url, path);
+        if (!outcome) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
     }
     if (!outcome) {
         LogError(outcome.error());

@@ -18,8 +18,10 @@
 namespace vorna {
 
 // Downloads url into "tmp" in the service's home directory, creating the directory when it
-// is missing. Succeeds exactly when "tmp" holds the whole, non-empty body of an answer with
-// status 200; any other answer leaves "tmp" untouched. Failures are logged and returned.
+// is missing. Succeeds exactly when "tmp" holds the whole body of an answer with status 200
+// and that body is laid out as a root-server file (planet_format.h); an answer of another
+// status leaves "tmp" untouched, a body that is not such a file is removed again. Failures are
+// logged and returned.
 Outcome dlPlanet(std::string_view url);
 
 // Restarts the service after the planet file was replaced; its error is all that is read.

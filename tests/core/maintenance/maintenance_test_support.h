@@ -22,6 +22,21 @@ inline std::string noisyBytes(size_t size, unsigned seed) {
     return bytes;
 }
 
+// The MD5 digest of content as the planet check logs it: 32 lower-case hexadecimal digits.
+inline std::string md5Hex(const std::string& content) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(content.data(), content.size(), digest, &size, EVP_md5(), nullptr) != 1)
+        ADD_FAILURE() << "MD5 failed";
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
+}
+
 // An Ed25519 key pair made for one test.
 class SigningKey {
   public:
