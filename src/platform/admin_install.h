@@ -9,10 +9,11 @@
 namespace vorna::platform {
 
 // Copies source onto target, mode 0644, with the administrator's rights: on Linux the fixed
-// command "pkexec /usr/bin/install -m 0644 <source> <target>" (pkexec found on PATH, install by
-// its fixed system path), no shell. refused: the user dismissed the password dialog or is not
-// allowed; nothing was changed. Not offered on Windows, where the program runs with the rights it
-// needs.
+// command "pkexec /usr/bin/install -m 0644 -- <source> <target>" (pkexec found on PATH, install
+// by its fixed system path), no shell. Both paths must be absolute, normalised and free of
+// control characters; another is refused before anything runs. refused: the user dismissed the
+// password dialog or is not allowed; nothing was changed. Not offered on Windows, where the program
+// runs with the rights it needs.
 struct AdminInstallResult {
     bool refused = false;
     std::optional<Error> error;
