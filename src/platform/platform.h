@@ -41,8 +41,9 @@ std::filesystem::path userStateDir();
 bool mayWrite(const std::filesystem::path& folder);
 
 // The second place the service token may be copied to for a desktop user
-// (~/.zeroTierOneAuthToken on Linux); none on Windows.
-std::optional<std::filesystem::path> userTokenCopyPath();
+// (~/.zeroTierOneAuthToken on Linux). Fails on Windows, which keeps no such copy, and where
+// HOME is not an absolute path: the copy never lands in the working folder.
+Result<std::filesystem::path> userTokenCopyPath();
 
 // The service token read with the administrator's rights, asked for once (pkexec on Linux).
 struct AdminTokenRead {

@@ -1,7 +1,9 @@
 #include "core/service/token_copy.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "base/text.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/file_replace.h"
@@ -12,23 +14,32 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 namespace {
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+bool isTokenCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDecimalDigit(c) || c == '-' ||
+           c == '_' || c == '.' || c == '~';
 }
 }  // namespace
 
-std::optional<std::string> plausibleToken(std::string_view printed) {
-    while (!printed.empty() && isBlank(printed.front()))
-        printed.remove_prefix(1);
-    while (!printed.empty() && isBlank(printed.back()))
-        printed.remove_suffix(1);
-    if (printed.empty() || printed.size() > tokenLengthLimit)
-        return std::nullopt;
-    for (const char c : printed) {
-        if (c < 0x21 || c > 0x7e)  // printable, not a blank
-            return std::nullopt;
+Result<std::string> tokenIn(std::string_view text) {
+    const std::string_view token = trimmed(text);
+    if (token.empty())
+        return fail("the file holds no token", ErrorKind::BadAnswer);
+    if (token.size() > tokenLengthLimit) {
+        return fail("the token is longer than " + std::to_string(tokenLengthLimit) + " characters",
+                    ErrorKind::BadAnswer);
     }
-    return std::string(printed);
+    if (!std::all_of(token.begin(), token.end(), isTokenCharacter)) {
+        return fail(
+            "the token holds a character other than letters, digits, \"-\", \"_\", \".\" "
+            "and \"~\"",
+            ErrorKind::BadAnswer);
+    }
+    return std::string(token);
+}
+
+std::optional<std::string> plausibleToken(std::string_view printed) {
+    auto token = tokenIn(printed);
+    return token ? std::optional<std::string>(std::move(*token)) : std::nullopt;
 }
 
 Outcome writeTokenCopy(const fs::path& path, std::string_view token) {
@@ -36,12 +47,12 @@ Outcome writeTokenCopy(const fs::path& path, std::string_view token) {
 }
 
 Outcome installTokenCopy(std::string_view printed) {
-    const auto token = plausibleToken(printed);
+    const auto token = tokenIn(printed);
     if (!token)
-        return fail("the printed token file does not hold a token");
+        return fail("the printed token file does not hold a token: " + token.error().text);
     const auto copy = platform::userTokenCopyPath();
     if (!copy)
-        return fail("this system keeps no user copy of the service token");
+        return std::unexpected(copy.error());
     if (auto written = writeTokenCopy(*copy, *token); !written)
         return written;
     ztCtrlInfo.setToken(*token);
@@ -49,9 +60,16 @@ Outcome installTokenCopy(std::string_view printed) {
 }
 
 TokenFetch fetchTokenCopy() {
+    TokenFetch fetch;
+    // No password is asked for a copy that could not be written: without a place for it, this
+    // way is not open here.
+    if (const auto copy = platform::userTokenCopyPath(); !copy) {
+        fetch.ending = platform::AdminTokenRead::Ending::Unavailable;
+        fetch.error = copy.error();
+        return fetch;
+    }
     platform::AdminTokenRead read =
         platform::readServiceTokenAsAdministrator(platform::serviceHomeDir());
-    TokenFetch fetch;
     fetch.ending = read.ending;
     if (read.ending != platform::AdminTokenRead::Ending::Read) {
         fetch.error = Error(read.reason);

@@ -13,9 +13,14 @@ namespace vorna {
 
 inline constexpr size_t tokenLengthLimit = 1024;
 
-// The token in a printed token file: blanks and line ends around it are dropped; what remains
-// must be 1 to tokenLengthLimit printable ASCII characters with no blank inside. None for
-// anything else (an error message, a binary file, two words).
+// The token in the text of a token file, by the one rule for every token the program takes
+// (the service's file, the user's copy, the administrator's print): blanks and line ends around
+// it are dropped; what remains must be 1 to tokenLengthLimit characters that mean nothing in a
+// URL's query (letters, digits, "-", "_", "." and "~"), since it travels in one. Otherwise why
+// not, without the text itself (an error message, a binary file, two words, "a&b").
+Result<std::string> tokenIn(std::string_view text);
+
+// tokenIn without the reason.
 std::optional<std::string> plausibleToken(std::string_view printed);
 
 // Writes token to path, readable and writable by the user alone, through a new file beside
