@@ -134,6 +134,7 @@ void ShellTest::buildWindows() {
     options.startRefresh = false;
     options.installTray = false;
     options.maintenance = InfoWindow::Maintenance{};
+    options.writeSettings = writeSettings_;
     shell_ = std::make_unique<Shell>(*qApp, options);
     w_ = &shell_->mainWindow();
     ctrl_ = &shell_->controlWindow();

@@ -81,6 +81,9 @@ class ShellTest : public ::testing::Test {
     std::vector<std::string> buttonTexts(QWidget* list) const;
     CustomButton* button(QWidget* list, size_t index) const;
 
+    // How the shell built by buildWindows writes the settings file.
+    UserSettingsWriter::Write writeSettings_ = writeUserSettings;
+
     TempDir temp_;
     ScopedEnv env_;
     LogCapture log_;
