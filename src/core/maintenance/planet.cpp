@@ -63,11 +63,9 @@ Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");
     } else {
         outcome = checkDownloadedPlanet(url, path);
-        if (!outcome) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
     }
+    if (!outcome)
+        target.discard();
     if (!outcome) {
         LogError(outcome.error());
         return outcome;

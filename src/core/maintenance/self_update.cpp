@@ -68,6 +68,7 @@ bool downloadUpdate(const std::string& address, DownloadFile& target) {
         return false;
     const uint64_t declared = answer->head.declaredLength.value_or(0);
     if (target.size() != declared) {
+        target.discard();
         LogError(Error("GET " + http::urlWithoutQuery(address) + ": " +
                        std::to_string(target.size()) + " of " + std::to_string(declared) +
                        " bytes received"));

@@ -165,6 +165,7 @@ TEST_F(PlanetCheck, EveryKindOfFailedDownloadChangesNothing) {
             } else {
                 EXPECT_FALSE(fs::exists(planet));
             }
+            EXPECT_FALSE(fs::exists(tmp));  // no part of a download stays in the home
             EXPECT_EQ(restarts, 0);
         }
     }
@@ -260,9 +261,11 @@ TEST_F(PlanetCheck, AnAnswerPastTheSizeLimitIsCutOffAndChangesNothing) {
         EXPECT_EQ(downloaded.error().kind, ErrorKind::TooLarge);
         EXPECT_EQ(downloaded.error().text,
                   "GET " + server.url(path) + ": the answer is larger than 8388608 bytes");
+        EXPECT_FALSE(fs::exists(tmp));
         usePlanetURL(server.url(path));
         check();
         EXPECT_EQ(test::readFile(planet), installedContent);
+        EXPECT_FALSE(fs::exists(tmp));
         EXPECT_EQ(restarts, 0);
     }
 }
@@ -282,6 +285,25 @@ TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
         EXPECT_EQ(test::readFile(planet), published);
         EXPECT_EQ(restarts, 1);
     }
+}
+
+TEST_F(PlanetCheck, ALinkPlantedAtTheDownloadsNameIsNeitherWrittenThroughNorInstalled) {
+    // A link to a file of someone else's, and one to a file that does not exist yet.
+    const fs::path victim = dir / "victim";
+    test::writeFile(victim, "someone else's file");
+    const fs::path unborn = dir / "unborn";
+    for (const fs::path& target : {victim, unborn}) {
+        SCOPED_TRACE(target.filename().string());
+        installPlanet(installedContent);
+        fs::create_symlink(target, tmp);
+        server.serve("/planet", publishedContent);
+        check();
+        EXPECT_EQ(test::readFile(planet), publishedContent);
+        EXPECT_FALSE(fs::is_symlink(planet));
+        EXPECT_FALSE(fs::exists(tmp));
+    }
+    EXPECT_EQ(test::readFile(victim), "someone else's file");
+    EXPECT_FALSE(fs::exists(unborn));
 }
 
 TEST_F(PlanetCheck, FailedRenameIsLoggedAndTheServiceStillRestarted) {

@@ -181,16 +181,14 @@ TEST_F(SelfUpdate, RejectedDownloadLeavesAnOldBackupAlone) {
     EXPECT_EQ(files(), (Files{currentBuild, std::nullopt, "build before the current one"}));
 }
 
-TEST_F(SelfUpdate, FailedTransfersAreLoggedAndNoUpdate) {
+TEST_F(SelfUpdate, FailedTransfersAreLoggedAndLeaveNoPartOfTheDownload) {
     const struct {
         const char* what;
         std::string address;
-        std::optional<std::string> partial;  // what stays in E.tmp
     } cases[] = {
         {"unreachable server",
-         "http://127.0.0.1:" + std::to_string(test::unusedLocalPort()) + updatePath,
-         {}},
-        {"body that ends early", server.url("/cut"), newBuild.substr(0, newBuild.size() / 2)},
+         "http://127.0.0.1:" + std::to_string(test::unusedLocalPort()) + updatePath},
+        {"body that ends early", server.url("/cut")},
     };
     server.serve("/cut", FakeDownloadServer::Answer(200, newBuild, Delivery::CutShort));
     for (const auto& c : cases) {
@@ -198,11 +196,30 @@ TEST_F(SelfUpdate, FailedTransfersAreLoggedAndNoUpdate) {
         setup.updateAddress = c.address;
         test::LogCapture log;
         EXPECT_FALSE(checkUpdateAppWith(setup).updated);
-        EXPECT_EQ(files(), (Files{currentBuild, c.partial, std::nullopt}));
+        EXPECT_EQ(files(), untouched());
         const auto lines = log.levelsAndMessages();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with("ERROR\tGET ")) << lines[0];
     }
+}
+
+TEST_F(SelfUpdate, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorInstalled) {
+    // A link to a file of someone else's, and one to a file that does not exist yet.
+    const fs::path victim = dir / "victim";
+    test::writeFile(victim, "someone else's file");
+    const fs::path unborn = dir / "unborn";
+    for (const fs::path& target : {victim, unborn}) {
+        SCOPED_TRACE(target.filename().string());
+        test::writeFile(exe, currentBuild);
+        fs::remove(backup);
+        fs::create_symlink(target, tmp);
+        publish(newBuild);
+        EXPECT_TRUE(checkUpdateAppWith(setup).updated);
+        EXPECT_EQ(files(), (Files{newBuild, std::nullopt, currentBuild}));
+        EXPECT_FALSE(fs::is_symlink(exe));
+    }
+    EXPECT_EQ(test::readFile(victim), "someone else's file");
+    EXPECT_FALSE(fs::exists(unborn));
 }
 
 TEST_F(SelfUpdate, MissingExecutablePathIsPrinted) {
