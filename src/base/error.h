@@ -20,6 +20,7 @@ enum class ErrorKind {
     TooLarge,           // an answer or a file past its size limit
     FileNotFound,
     PermissionDenied,
+    Stopped,  // the program asked the work to end (it is quitting)
 };
 
 // A failure with a human-readable text and a kind. Texts never contain the service token.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,15 +82,29 @@ struct DownloadResult {
     bool bodyRead = false;  // false when the head check declined the body
 };
 
+// A download has no time limit as a whole (a large file on a slow line takes what it takes),
+// but one that brings no byte for this long fails, so a server that sends its head and then
+// nothing cannot hold it for ever.
+inline constexpr std::chrono::seconds downloadStallLimit{60};
+
+// How a download may end before its answer does.
+struct DownloadControl {
+    // A stop request ends the transfer within about a second, with an error of kind Stopped.
+    std::stop_token stop{};
+    // Less than a byte a second over this long ends it with an error of kind Timeout.
+    std::chrono::seconds stallLimit = downloadStallLimit;
+};
+
 // GET of url with the download profile. Transport failures (no connection, TLS, an 11th
-// redirect, a body that ends early) and sink errors are returned as errors.
+// redirect, a body that ends early, a stall), a stop and sink errors are returned as errors.
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
-                                const BodySink& sink);
+                                const BodySink& sink, const DownloadControl& control = {});
 
 // The same through the given libcurl table (core/http/curl_api.h) instead of the program's:
 // tests hand it one whose library is missing.
 struct CurlApi;
-Result<DownloadResult> download(const Result<CurlApi>& curl, std::string_view url,
-                                const HeadCheck& wantBody, const BodySink& sink);
+Result<DownloadResult> downloadThrough(const Result<CurlApi>& curl, std::string_view url,
+                                       const HeadCheck& wantBody, const BodySink& sink,
+                                       const DownloadControl& control = {});
 
 }  // namespace vorna::http

@@ -66,7 +66,8 @@ Outcome DownloadFile::close() {
 }
 
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody, uint64_t maxBytes) {
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes,
+                                          const http::DownloadControl& control) {
     const auto tooLarge = [&] {
         return Error("GET " + http::urlWithoutQuery(url) + ": " + http::tooLargeCause(maxBytes),
                      ErrorKind::TooLarge);
@@ -93,7 +94,7 @@ Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& ta
             return std::unexpected(tooLarge());
         return target.write(piece);
     };
-    auto answer = http::download(url, head, sink);
+    auto answer = http::download(url, head, sink, control);
     // A transfer that did not end well leaves no part of its body behind.
     if (!answer) {
         target.discard();

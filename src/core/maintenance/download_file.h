@@ -41,6 +41,7 @@ class DownloadFile {
 // A body longer than maxBytes (declared so, or found so while arriving) ends the transfer with
 // an error of kind TooLarge. On any error the part of the body that came is removed.
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody, uint64_t maxBytes);
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes,
+                                          const http::DownloadControl& control = {});
 
 }  // namespace vorna

@@ -46,11 +46,11 @@ Outcome checkDownloadedPlanet(std::string_view url, const fs::path& path) {
 
 // Fetches url into path: the whole, non-empty body of an answer with status 200, laid out as
 // a root-server file. Anything else is removed again, so it can never be installed.
-Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
+Outcome downloadPlanetInto(std::string_view url, const fs::path& path, std::stop_token stop) {
     DownloadFile target(path);
-    const auto answer = downloadInto(
-        url, target, [](const http::ResponseHead& head) { return head.status == 200; },
-        planetSizeLimit);
+    const auto answer =
+        downloadInto(url, target, [](const http::ResponseHead& head) { return head.status == 200; },
+                     planetSizeLimit, {.stop = std::move(stop)});
     Outcome outcome;
     if (!answer) {
         outcome = std::unexpected(answer.error());
@@ -101,14 +101,14 @@ bool differsFrom(const std::string& installedDigest, const fs::path& download) {
     return true;
 }
 
-Outcome downloadPrivately(std::string_view url, const fs::path& download) {
+Outcome downloadPrivately(std::string_view url, const fs::path& download, std::stop_token stop) {
     if (const std::error_code made = createDirectories(download.parent_path(), fs::perms(0700));
         made) {
         const Error error("mkdir " + download.parent_path().string() + ": " + made.message());
         LogError(error);
         return std::unexpected(error);
     }
-    return downloadPlanetInto(url, download);
+    return downloadPlanetInto(url, download, std::move(stop));
 }
 
 // The service's home is root's: the verified copy goes in through the administrator, once.
@@ -130,7 +130,7 @@ PlanetCheckEnd installThroughAdministrator(const fs::path& download,
 
 }  // namespace
 
-Outcome dlPlanet(std::string_view url) {
+Outcome dlPlanet(std::string_view url, std::stop_token stop) {
     const fs::path home = platform::serviceHomeDir();
     // A missing home directory (and its parents) is made with 0755.
     if (const std::error_code created = createDirectories(home, fs::perms(0755)); created) {
@@ -138,7 +138,7 @@ Outcome dlPlanet(std::string_view url) {
         LogError(error);
         return std::unexpected(error);
     }
-    return downloadPlanetInto(url, downloadTarget());
+    return downloadPlanetInto(url, downloadTarget(), std::move(stop));
 }
 
 PlanetCheckEnd chkPlanet(const ServiceRestart& restartService) {
@@ -154,7 +154,8 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
     const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
 
-    if (auto downloaded = administrators ? downloadPrivately(url, download) : dlPlanet(url);
+    if (auto downloaded = administrators ? downloadPrivately(url, download, setup.stop)
+                                         : dlPlanet(url, setup.stop);
         !downloaded) {
         LogError("下载planet失败", downloaded.error());
         return PlanetCheckEnd::Done;

@@ -8,6 +8,7 @@
 // administrator's rights (platform::installAsAdministrator), asked once.
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string_view>
 
 #include "base/error.h"
@@ -22,7 +23,7 @@ namespace vorna {
 // and that body is laid out as a root-server file (planet_format.h); an answer of another
 // status leaves "tmp" untouched, a body that is not such a file is removed again. Failures are
 // logged and returned.
-Outcome dlPlanet(std::string_view url);
+Outcome dlPlanet(std::string_view url, std::stop_token stop = {});
 
 // Restarts the service after the planet file was replaced; its error is all that is read.
 using ServiceRestart = std::function<CommandResult()>;
@@ -34,6 +35,8 @@ struct PlanetCheckSetup {
     std::function<platform::AdminInstallResult(const std::filesystem::path& source,
                                                const std::filesystem::path& target)>
         installAsAdministrator = platform::installAsAdministrator;
+    // Ends the download early (the program is quitting); nothing is installed then.
+    std::stop_token stop{};
 };
 
 enum class PlanetCheckEnd {

@@ -31,7 +31,7 @@ bool isUpdate(const http::ResponseHead& head) {
            *head.declaredLength >= updateThresholdBytes;
 }
 
-Result<std::string> fetchSignature(const std::string& address) {
+Result<std::string> fetchSignature(const std::string& address, std::stop_token stop) {
     std::string signature;
     std::optional<long> status;
     const auto wantBody = [&](const http::ResponseHead& head) {
@@ -45,7 +45,7 @@ Result<std::string> fetchSignature(const std::string& address) {
         signature.append(piece);
         return {};
     };
-    const auto answer = http::download(address, wantBody, sink);
+    const auto answer = http::download(address, wantBody, sink, {.stop = std::move(stop)});
     if (!answer)
         return std::unexpected(answer.error());
     if (!answer->bodyRead) {
@@ -58,8 +58,9 @@ Result<std::string> fetchSignature(const std::string& address) {
 
 // Downloads the update into target. Returns false without a message when the answer is no
 // update; failures are logged and also give false.
-bool downloadUpdate(const std::string& address, DownloadFile& target) {
-    const auto answer = downloadInto(address, target, isUpdate, updateSizeLimit);
+bool downloadUpdate(const std::string& address, DownloadFile& target, std::stop_token stop) {
+    const auto answer =
+        downloadInto(address, target, isUpdate, updateSizeLimit, {.stop = std::move(stop)});
     if (!answer) {
         LogError(answer.error());
         return false;
@@ -79,7 +80,7 @@ bool downloadUpdate(const std::string& address, DownloadFile& target) {
 
 // Deletes the download unless it carries the publisher's signature.
 bool acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
-    const auto signature = fetchSignature(setup.updateAddress + ".sig");
+    const auto signature = fetchSignature(setup.updateAddress + ".sig", setup.stop);
     const Outcome checked = signature
                                 ? verifyUpdateSignature(download, *signature, setup.publicKeyHex)
                                 : Outcome(std::unexpected(signature.error()));
@@ -110,7 +111,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const fs::path backup = fs::path(exe.native() + fs::path(".bk").native());
 
     DownloadFile target(tmp);
-    if (!downloadUpdate(setup.updateAddress, target))
+    if (!downloadUpdate(setup.updateAddress, target, setup.stop))
         return {};
     if (!acceptOnlySigned(setup, tmp))
         return {};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ struct UpdateCheckSetup {
     std::string updateAddress;  // the update; its signature is at updateAddress + ".sig"
     std::string publicKeyHex;   // Ed25519, 64 hexadecimal digits; empty rejects every update
     std::ostream* console = nullptr;
+    // Ends the downloads early (the program is quitting); nothing is swapped then.
+    std::stop_token stop{};
 };
 
 // The program's own check: the running executable, the update address for appVersion under

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "maintenance_test_support.h"
 #include "support/fake_download_server.h"
@@ -10,6 +13,7 @@
 #include "support/log_capture.h"
 #include "support/planet_files.h"
 #include "support/scoped_env.h"
+#include "support/scripted_server.h"
 
 namespace vorna {
 namespace {
@@ -304,6 +308,32 @@ TEST_F(PlanetCheck, ALinkPlantedAtTheDownloadsNameIsNeitherWrittenThroughNorInst
     }
     EXPECT_EQ(test::readFile(victim), "someone else's file");
     EXPECT_FALSE(fs::exists(unborn));
+}
+
+TEST_F(PlanetCheck, AStopEndsADownloadThatHangsAndChangesNothing) {
+    installPlanet(installedContent);
+    // A head, then nothing: without the stop the check would wait for as long as it lasts.
+    test::ScriptedServer hanging(
+        {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 570\r\n\r\n"}, .waitForClose = true});
+    usePlanetURL(hanging.url("/planet"));
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    test::LogCapture log;
+    chkPlanetWith(PlanetCheckSetup{.restartService =
+                                       [this] {
+                                           ++restarts;
+                                           return CommandResult{};
+                                       },
+                                   .stop = stop.get_token()});
+
+    EXPECT_EQ(log.levelsAndMessages().back(),
+              "ERROR\t下载planet失败GET \"" + hanging.url("/planet") + "\": stopped");
+    EXPECT_EQ(test::readFile(planet), installedContent);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(PlanetCheck, FailedRenameIsLoggedAndTheServiceStillRestarted) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 #include "core/build_settings.h"
 #include "maintenance_test_support.h"
@@ -11,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/scoped_layout.h"
+#include "support/scripted_server.h"
 
 namespace vorna {
 namespace {
@@ -220,6 +224,25 @@ TEST_F(SelfUpdate, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorInsta
     }
     EXPECT_EQ(test::readFile(victim), "someone else's file");
     EXPECT_FALSE(fs::exists(unborn));
+}
+
+TEST_F(SelfUpdate, AStopEndsADownloadThatHangsAndChangesNothing) {
+    // A head, then nothing: without the stop the check would wait for as long as it lasts.
+    test::ScriptedServer hanging(
+        {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n", "part of it"},
+         .waitForClose = true});
+    setup.updateAddress = hanging.url(updatePath);
+    std::stop_source stop;
+    setup.stop = stop.get_token();
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    test::LogCapture log;
+    EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+    EXPECT_EQ(files(), untouched());
+    EXPECT_EQ(log.levelsAndMessages(),
+              std::vector<std::string>{"ERROR\tGET \"" + hanging.url(updatePath) + "\": stopped"});
 }
 
 TEST_F(SelfUpdate, MissingExecutablePathIsPrinted) {
