@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/runtime/refresh_loop.h"
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "app/tray/tray_status.h"
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
@@ -81,7 +81,7 @@ class Shell {
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
     UserSettings settings_;
     std::unique_ptr<UserSettingsWriter> settingsWriter_;
-    Tasks settingsWrites_;  // ends before the writer it writes through
+    Workers settingsWrites_;  // ends before the writer it writes through
     std::unique_ptr<AccessWatch> access_;
     std::unique_ptr<TrayStatus> trayStatus_;
     RefreshTargets targets_;
