@@ -29,11 +29,12 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports, std::stop_token stop) {
     RefreshResult result;
-    const Outcome updated = ztCtrl_Update();
+    const Outcome updated = ztCtrl_Update(stop);
     // A refused token is logged by the access watch once per change, not every second.
-    if (!updated && !(access != nullptr && isTokenRefusal(updated)))
+    if (!updated && updated.error().kind != ErrorKind::Stopped &&
+        !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
     result.serviceState = serviceStateFor(runCmd_ZtOne_getStatus());
     result.service.reachable = updated.has_value();
@@ -113,10 +114,14 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
+    auto result = std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, stop));
+    // A cycle cut short by the quit shows nothing.
+    if (stop.stop_requested())
+        return false;
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once.
-    results_.store(
-        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports)));
+    results_.store(std::move(result));
     return updates.send(localTimeStamp(), stop);
 }
 

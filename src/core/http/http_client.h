@@ -26,9 +26,11 @@
 
 namespace vorna::http {
 
-// The most a local-API answer may hold: far above the peer list of a service with 100,000
-// peers, far below what would strain the machine when a broken service never stops sending.
-inline constexpr uint64_t localAnswerLimit = 256ull * 1024 * 1024;
+// The most a local-API answer may hold, and what one refresh cycle's three answers may hold
+// together: more than twice the peer list of a service with 100,000 peers (28 MB), while even
+// an answer made all of JSON punctuation, whose decoding needs four bytes of index per byte of
+// text, keeps the program well under 600 MiB.
+inline constexpr uint64_t localAnswerLimit = 64ull * 1024 * 1024;
 
 struct Request {
     std::string method;  // "GET", "POST", "DELETE"
@@ -64,6 +66,16 @@ inline constexpr std::chrono::seconds localApiTimeLimit{10};
 Result<Response> sendLocal(const Request& request,
                            std::chrono::milliseconds timeLimit = localApiTimeLimit,
                            uint64_t maxAnswerBytes = localAnswerLimit);
+
+// What one request may take when it shares a budget with others (a refresh cycle's three).
+struct LocalLimits {
+    // The whole exchange is done by then; a deadline already past fails before connecting.
+    std::chrono::steady_clock::time_point deadline;
+    uint64_t maxAnswerBytes = localAnswerLimit;
+    // A stop request ends the exchange at once (kind Stopped).
+    std::stop_token stop{};
+};
+Result<Response> sendLocal(const Request& request, const LocalLimits& limits);
 
 // What a download learns before its body.
 struct ResponseHead {
