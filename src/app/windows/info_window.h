@@ -42,12 +42,14 @@ class InfoWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // What the check-update worker runs, in this order. Tests give fakes.
+    // What the check-update worker runs, in this order, each given the worker's stop token:
+    // when the window goes (the program quits), the downloads end within a second and the
+    // restart's wait at once. Tests give fakes.
     struct Maintenance {
-        std::function<PlanetCheckEnd()> chkPlanet;
-        std::function<UpdateCheckResult()> checkUpdateApp;
-        // Ends the process on success; returns only when the restart failed.
-        std::function<void(const std::string& path, int seconds)> appRestart;
+        std::function<PlanetCheckEnd(std::stop_token)> chkPlanet;
+        std::function<UpdateCheckResult(std::stop_token)> checkUpdateApp;
+        // Ends the process on success; returns only when the restart failed or was stopped.
+        std::function<void(const std::string& path, int seconds, std::stop_token)> appRestart;
     };
     // The real planet check, update check (with the program's start name) and restart.
     static Maintenance defaultMaintenance();

@@ -141,8 +141,9 @@ Outcome dlPlanet(std::string_view url, std::stop_token stop) {
     return downloadPlanetInto(url, downloadTarget(), std::move(stop));
 }
 
-PlanetCheckEnd chkPlanet(const ServiceRestart& restartService) {
-    return chkPlanetWith(PlanetCheckSetup{.restartService = restartService});
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService, std::stop_token stop) {
+    return chkPlanetWith(
+        PlanetCheckSetup{.restartService = restartService, .stop = std::move(stop)});
 }
 
 PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {

@@ -46,7 +46,8 @@ enum class PlanetCheckEnd {
 
 // The whole check against planetURL(). Reports through the log and never fails; the end tells
 // only whether the user refused to install a new copy.
-PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = runCmd_ZtOne_Restart);
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = runCmd_ZtOne_Restart,
+                         std::stop_token stop = {});
 PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup);
 
 }  // namespace vorna

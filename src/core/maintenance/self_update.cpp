@@ -149,7 +149,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     return {exe.string(), true};
 }
 
-UpdateCheckResult checkUpdateApp(std::string_view startName) {
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop) {
     if (!programLayout().selfUpdate) {
         // A package manager owns this executable: the check finds nothing to do.
         LogInfo("checkUpdateApp: self-update is off in this build");
@@ -162,6 +162,7 @@ UpdateCheckResult checkUpdateApp(std::string_view startName) {
         .updateAddress = updateAddress(updateBaseURL(), appVersion),
         .publicKeyHex = build::updatePublicKeyHex,
         .console = &std::cout,
+        .stop = std::move(stop),
     });
 }
 

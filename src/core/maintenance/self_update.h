@@ -40,7 +40,7 @@ struct UpdateCheckSetup {
 // updateBaseURL(), the signing key fixed at build time, standard output. startName is the
 // first command-line argument. A build whose layout has self-update off never asks the server
 // and reports no update.
-UpdateCheckResult checkUpdateApp(std::string_view startName);
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop = {});
 
 // The same check with everything it depends on given.
 UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup);

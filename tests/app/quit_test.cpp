@@ -1,0 +1,130 @@
+// The quit ends the program within moments whatever its workers wait on: a planet or update
+// server that sends its head and then nothing, a service that does not answer. The shell goes
+// as the program's end takes it down, and the time that takes is measured; a watchdog lets go
+// of the hanging peer after 20 s, so a program that would wait for ever fails instead of
+// hanging the test.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/maintenance/planet.h"
+#include "core/maintenance/self_update.h"
+#include "platform/platform.h"
+#include "shell_fixture.h"
+#include "support/scripted_server.h"
+
+namespace vorna {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long the quit may take here (the program's own budget is 2 s; the sanitizers' builds
+// get room on top).
+constexpr auto quitBudget = 5s;
+
+// Calls release after 20 s unless disarmed first.
+class Watchdog {
+  public:
+    explicit Watchdog(std::function<void()> release)
+        : thread_([this, release = std::move(release)] {
+              std::unique_lock guard(lock_);
+              if (!changed_.wait_for(guard, 20s, [this] { return disarmed_; }))
+                  release();
+          }) {}
+    ~Watchdog() { disarm(); }
+    void disarm() {
+        {
+            std::lock_guard guard(lock_);
+            disarmed_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool disarmed_ = false;
+    std::thread thread_;
+};
+
+class QuitTest : public test::ShellTest {
+  protected:
+    // A head, then nothing, for as long as the connection lasts.
+    std::unique_ptr<test::ScriptedServer> hanging_ =
+        std::make_unique<test::ScriptedServer>(test::ScriptedAnswer{
+            .pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n"}, .waitForClose = true});
+    std::string hangingUrl_ = hanging_->url("/file");
+
+    // How long the shell took to go.
+    Clock::duration quitShell() {
+        const auto start = Clock::now();
+        shell_.reset();
+        return Clock::now() - start;
+    }
+};
+
+TEST_F(QuitTest, AQuitEndsAPlanetCheckWhoseServerSendsNothing) {
+    env_.set("VORNA_PLANET_URL", hangingUrl_);
+    maintenance_.chkPlanet = [](std::stop_token stop) {
+        return chkPlanet([] { return CommandResult{}; }, std::move(stop));
+    };
+    buildWindows();
+    shell_->infoWindow().checkUpdate();
+    ASSERT_TRUE(test::waitUntil([&] { return hanging_->requests().size() == 1; }));
+
+    Watchdog watchdog([&] { hanging_.reset(); });
+    const auto took = quitShell();
+    watchdog.disarm();
+    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "service" / "tmp"));
+}
+
+TEST_F(QuitTest, AQuitEndsAnUpdateDownloadThatSendsNothing) {
+    const std::string exe = (temp_.path() / "vorna").string();
+    test::writeFile(exe, "current build");
+    maintenance_.checkUpdateApp = [this, exe](std::stop_token stop) {
+        return checkUpdateAppWith(UpdateCheckSetup{
+            .executablePath = [exe]() -> Result<std::filesystem::path> { return exe; },
+            .replaceFile = platform::replaceFile,
+            .startName = "vorna",
+            .updateAddress = hangingUrl_,
+            .publicKeyHex = std::string(64, '0'),
+            .console = nullptr,
+            .stop = std::move(stop),
+        });
+    };
+    buildWindows();
+    shell_->infoWindow().checkUpdate();
+    ASSERT_TRUE(test::waitUntil([&] { return hanging_->requests().size() == 1; }));
+
+    Watchdog watchdog([&] { hanging_.reset(); });
+    const auto took = quitShell();
+    watchdog.disarm();
+    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_EQ(test::readFile(exe), "current build");
+    EXPECT_FALSE(std::filesystem::exists(exe + ".tmp"));
+}
+
+TEST_F(QuitTest, AQuitCutsShortARefreshCycleThatWaitsForTheService) {
+    startRefresh_ = true;
+    service_.hold();
+    buildWindows();
+    ASSERT_TRUE(service_.waitForRequests(1, 30s));
+
+    Watchdog watchdog([&] { service_.release(); });
+    const auto start = Clock::now();
+    shell_->stopRefresh();
+    const auto took = Clock::now() - start;
+    watchdog.disarm();
+    service_.release();
+    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_EQ(service_.requestCount(), 1u);  // the cycle asked nothing more
+}
+
+}  // namespace
+}  // namespace vorna
