@@ -60,9 +60,10 @@ class QuitTest : public test::ShellTest {
             .pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n"}, .waitForClose = true});
     std::string hangingUrl_ = hanging_->url("/file");
 
-    // How long the shell took to go.
+    // How long the program's end took: its threads stopped, then the shell gone.
     Clock::duration quitShell() {
         const auto start = Clock::now();
+        shell_->stopWork();
         shell_.reset();
         return Clock::now() - start;
     }

@@ -105,6 +105,15 @@ void Shell::stopRefresh() {
         refresh_->stop();
 }
 
+void Shell::stopWork() {
+    stopRefresh();
+    w_->stopWork();
+    networkCtrlWin_->stopWork();
+    if (infoWS_)
+        infoWS_->stopWork();
+    settingsWrites_.stopAndWait();
+}
+
 bool Shell::loadConfig() {
     const ConfigLoadResult config = ztLoadCfg();
     if (config.error) {

@@ -56,6 +56,9 @@ class Shell {
     // Ends the refresh thread now rather than with the shell, so that nothing it logs can
     // follow the program's last log lines.
     void stopRefresh();
+    // The same for every thread of the shell: the refresh, the windows' workers (whatever they
+    // wait on, they are asked to stop) and the settings writes. The program's end.
+    void stopWork();
     // The tray's icon, tool tip and notifications (also without a tray).
     TrayStatus& trayStatus() { return *trayStatus_; }
     // The choice of the tray's notifications item: in effect at once, kept in the settings file

@@ -56,6 +56,9 @@ class InfoWindow : public QWidget {
 
     explicit InfoWindow(Maintenance maintenance = defaultMaintenance(), QWidget* parent = nullptr);
 
+    // Asks the window's workers to stop and waits for them (the program's end).
+    void stopWork() { workers_.stopAndWait(); }
+
     // Replaces the report. While the window is hidden it is only kept: the window shows the
     // newest one when it opens. GUI thread.
     void setReport(std::shared_ptr<const std::string> report);

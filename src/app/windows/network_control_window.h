@@ -38,6 +38,9 @@ class NetworkControlWindow : public QWidget {
     // lists exist.
     void connectListActions();
 
+    // Asks the window's workers to stop and waits for them (the program's end).
+    void stopWork() { workers_.stopAndWait(); }
+
   signals:
     // The network id was left: its connected button goes, a saved button with the saved name
     // (padded, or empty) comes.
