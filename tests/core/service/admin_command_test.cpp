@@ -45,7 +45,7 @@ const struct {
     {"relative", "zerotier-one", "zerotier-one"},
     {"a way up", "/var/lib/zerotier-one/../../etc", "/var/lib/zerotier-one/../../etc"},
     {"a dot", "/var/lib/./zerotier-one", "/var/lib/./zerotier-one"},
-    {"a line break", "/var/lib/zerotier-one\n/etc", "/var/lib/zerotier-one\\x0a/etc"},
+    {"a line break", "/var/lib/zerotier-one\n/etc", "/var/lib/zerotier-one\\n/etc"},
     {"an escape", "/var/lib/\x1b[2Jzerotier-one", "/var/lib/\\x1b[2Jzerotier-one"},
 };
 
