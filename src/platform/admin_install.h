@@ -3,6 +3,7 @@
 // platform.h, kept apart because few callers need it).
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 
 #include "base/error.h"
 
@@ -18,7 +19,9 @@ struct AdminInstallResult {
     bool refused = false;
     std::optional<Error> error;
 };
+// A stop request kills pkexec (waiting for the password dialog) and reaps it: an error.
 AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
-                                          const std::filesystem::path& target);
+                                          const std::filesystem::path& target,
+                                          std::stop_token stop = {});
 
 }  // namespace vorna::platform

@@ -3,12 +3,19 @@
 // as the program's end takes it down, and the time that takes is measured; a watchdog lets go
 // of the hanging peer after 20 s, so a program that would wait for ever fails instead of
 // hanging the test.
+#include <signal.h>
+
+#include <QPushButton>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "app/find_child.h"
+#include "app/windows/access_line.h"
 #include "core/maintenance/planet.h"
 #include "core/maintenance/self_update.h"
 #include "platform/platform.h"
@@ -59,6 +66,7 @@ class QuitTest : public test::ShellTest {
         std::make_unique<test::ScriptedServer>(test::ScriptedAnswer{
             .pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n"}, .waitForClose = true});
     std::string hangingUrl_ = hanging_->url("/file");
+    std::ostringstream console_;  // the update check's lines
 
     // How long the program's end took: its threads stopped, then the shell gone.
     Clock::duration quitShell() {
@@ -72,7 +80,7 @@ class QuitTest : public test::ShellTest {
 TEST_F(QuitTest, AQuitEndsAPlanetCheckWhoseServerSendsNothing) {
     env_.set("VORNA_PLANET_URL", hangingUrl_);
     maintenance_.chkPlanet = [](std::stop_token stop) {
-        return chkPlanet([] { return CommandResult{}; }, std::move(stop));
+        return chkPlanet([](std::stop_token) { return CommandResult{}; }, std::move(stop));
     };
     buildWindows();
     shell_->infoWindow().checkUpdate();
@@ -95,7 +103,7 @@ TEST_F(QuitTest, AQuitEndsAnUpdateDownloadThatSendsNothing) {
             .startName = "vorna",
             .updateAddress = hangingUrl_,
             .publicKeyHex = std::string(64, '0'),
-            .console = nullptr,
+            .console = &console_,
             .stop = std::move(stop),
         });
     };
@@ -125,6 +133,55 @@ TEST_F(QuitTest, AQuitCutsShortARefreshCycleThatWaitsForTheService) {
     service_.release();
     EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
     EXPECT_EQ(service_.requestCount(), 1u);  // the cycle asked nothing more
+}
+
+// A program on PATH in place of name that writes its process id to a file and then sleeps for
+// a quarter of an hour: pkexec whose password dialog nobody answers, say.
+std::filesystem::path installSleeper(const std::filesystem::path& bin, const std::string& name) {
+    const std::filesystem::path pidFile = bin / (name + ".pid");
+    test::writeFile(bin / name, "#!/bin/sh\necho $$ > '" + pidFile.string() + ".new'\nmv '" +
+                                    pidFile.string() + ".new' '" + pidFile.string() +
+                                    "'\nexec sleep 900\n");
+    std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    return pidFile;
+}
+
+pid_t processOf(const std::filesystem::path& pidFile) {
+    return static_cast<pid_t>(std::stol(test::readFile(pidFile)));
+}
+
+// Whether the process is gone, reaped (a zombie would still answer).
+bool processGone(const std::filesystem::path& pidFile) {
+    return ::kill(processOf(pidFile), 0) != 0 && errno == ESRCH;
+}
+
+TEST_F(QuitTest, AQuitEndsAPkexecThatNeverReturnsAndReapsIt) {
+    const auto pidFile = installSleeper(temp_.path() / "bin", "pkexec");
+    buildWindows();
+    test::child<AccessLine>(*w_, "accessLine")->button()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
+
+    Watchdog watchdog([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
+    const auto took = quitShell();
+    watchdog.disarm();
+    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_TRUE(processGone(pidFile));
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "user" / ".zeroTierOneAuthToken"));
+}
+
+TEST_F(QuitTest, AQuitEndsAServiceCommandThatNeverReturns) {
+    buildWindows();
+    refreshOnce();  // the button says the service runs: a tap stops it
+    // From now on systemctl (which the tests run as root without pkexec) hangs.
+    const auto pidFile = installSleeper(temp_.path() / "bin", "systemctl");
+    test::child<QPushButton>(*w_, "oneServer_btn_status")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
+
+    Watchdog watchdog([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
+    const auto took = quitShell();
+    watchdog.disarm();
+    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_TRUE(processGone(pidFile));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
     const std::string startName =
         arguments.isEmpty() ? std::string() : arguments.front().toStdString();
     return {
-        [](std::stop_token stop) { return chkPlanet(runCmd_ZtOne_Restart, std::move(stop)); },
+        [](std::stop_token stop) {
+            return chkPlanetWith(PlanetCheckSetup{.stop = std::move(stop)});
+        },
         [startName](std::stop_token stop) { return checkUpdateApp(startName, std::move(stop)); },
         [](const std::string& path, int seconds, std::stop_token stop) {
             appRestart(path, seconds, std::move(stop));

@@ -82,8 +82,8 @@ void putDownloadInPlace() {
     }
 }
 
-void restart(const ServiceRestart& restartService) {
-    const CommandResult result = restartService();
+void restart(const ServiceRestart& restartService, std::stop_token stop) {
+    const CommandResult result = restartService(std::move(stop));
     if (result.error)
         LogError("重启失败", *result.error);
 }
@@ -115,7 +115,7 @@ Outcome downloadPrivately(std::string_view url, const fs::path& download, std::s
 PlanetCheckEnd installThroughAdministrator(const fs::path& download,
                                            const PlanetCheckSetup& setup) {
     const platform::AdminInstallResult installed =
-        setup.installAsAdministrator(download, installedPlanet());
+        setup.installAsAdministrator(download, installedPlanet(), setup.stop);
     std::error_code ignored;
     fs::remove(download, ignored);
     if (installed.refused) {
@@ -124,7 +124,7 @@ PlanetCheckEnd installThroughAdministrator(const fs::path& download,
     }
     if (installed.error)
         LogError("更新planet失败", *installed.error);
-    restart(setup.restartService);
+    restart(setup.restartService, setup.stop);
     return PlanetCheckEnd::Done;
 }
 
@@ -166,7 +166,7 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     if (administrators)
         return installThroughAdministrator(download, setup);
     putDownloadInPlace();
-    restart(setup.restartService);
+    restart(setup.restartService, setup.stop);
     return PlanetCheckEnd::Done;
 }
 

@@ -25,17 +25,22 @@ namespace vorna {
 // logged and returned.
 Outcome dlPlanet(std::string_view url, std::stop_token stop = {});
 
-// Restarts the service after the planet file was replaced; its error is all that is read.
-using ServiceRestart = std::function<CommandResult()>;
+// Restarts the service after the planet file was replaced; its error is all that is read. The
+// check's stop is handed on.
+using ServiceRestart = std::function<CommandResult(std::stop_token stop)>;
 
 struct PlanetCheckSetup {
-    ServiceRestart restartService = runCmd_ZtOne_Restart;
+    ServiceRestart restartService = [](std::stop_token stop) {
+        return runCmd_ZtOne_Restart(std::move(stop));
+    };
     // Whether this user may replace files in the service's home.
     std::function<bool(const std::filesystem::path& folder)> mayWrite = platform::mayWrite;
     std::function<platform::AdminInstallResult(const std::filesystem::path& source,
-                                               const std::filesystem::path& target)>
+                                               const std::filesystem::path& target,
+                                               std::stop_token stop)>
         installAsAdministrator = platform::installAsAdministrator;
-    // Ends the download early (the program is quitting); nothing is installed then.
+    // Ends the download, the administrator's install and the restart early (the program is
+    // quitting); nothing is installed after a download that was cut short.
     std::stop_token stop{};
 };
 
@@ -46,7 +51,7 @@ enum class PlanetCheckEnd {
 
 // The whole check against planetURL(). Reports through the log and never fails; the end tells
 // only whether the user refused to install a new copy.
-PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = runCmd_ZtOne_Restart,
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = PlanetCheckSetup{}.restartService,
                          std::stop_token stop = {});
 PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup);
 

@@ -59,7 +59,7 @@ Outcome installTokenCopy(std::string_view printed) {
     return {};
 }
 
-TokenFetch fetchTokenCopy() {
+TokenFetch fetchTokenCopy(std::stop_token stop) {
     TokenFetch fetch;
     // No password is asked for a copy that could not be written: without a place for it, this
     // way is not open here.
@@ -69,7 +69,7 @@ TokenFetch fetchTokenCopy() {
         return fetch;
     }
     platform::AdminTokenRead read =
-        platform::readServiceTokenAsAdministrator(platform::serviceHomeDir());
+        platform::readServiceTokenAsAdministrator(platform::serviceHomeDir(), std::move(stop));
     fetch.ending = read.ending;
     if (read.ending != platform::AdminTokenRead::Ending::Read) {
         fetch.error = Error(read.reason);

@@ -3,6 +3,7 @@
 // it where the user's tools look for it, and loading it into the context.
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,8 @@ struct TokenFetch {
 
 // Asks for the administrator's rights once to print the service's token file, then installs
 // the copy. Nothing is written unless the print came and holds a plausible token.
-TokenFetch fetchTokenCopy();
+// A stop request (the program is quitting) ends the wait for the rights: nothing is written.
+TokenFetch fetchTokenCopy(std::stop_token stop = {});
 
 // Reads the token files again (the service's, then the user's copy) into the context: whether
 // the context's token changed, or the service file's error when neither could be read.

@@ -11,7 +11,8 @@
 namespace vorna::platform {
 
 AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
-                                          const std::filesystem::path& target) {
+                                          const std::filesystem::path& target,
+                                          std::stop_token stop) {
     AdminInstallResult result;
     for (const auto& [role, path] : {std::pair{"the file to install", &source},
                                      std::pair{"the place to install it", &target}}) {
@@ -28,7 +29,7 @@ AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
     // "--" ends the options: nothing of the paths can be read as one.
     const std::vector<std::string> command{
         posix::systemProgram("install"), "-m", "0644", "--", source.string(), target.string()};
-    const posix::ChildRun run = posix::runChild(*pkexec, command);
+    const posix::ChildRun run = posix::runChild(*pkexec, command, {.stop = std::move(stop)});
     if (!run.failure && run.signal == 0 &&
         (run.exitCode == posix::pkexecDismissed || run.exitCode == posix::pkexecNotAuthorised)) {
         result.refused = true;

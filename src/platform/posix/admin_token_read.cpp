@@ -26,7 +26,8 @@ AdminTokenRead ended(Ending ending, std::string reason) {
 
 }  // namespace
 
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome) {
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome,
+                                               std::stop_token stop) {
     if (!posix::isPlainAdminPath(serviceHome))
         return ended(Ending::Failed, posix::unplainAdminPath("the service home", serviceHome).text);
     const auto pkexec = posix::findOnPath("pkexec");
@@ -37,7 +38,8 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
     const std::string cat = posix::systemProgram("cat");
     const std::string commandLine = "pkexec " + cat + " " + tokenFile;
     posix::ChildRun run = posix::runChild(
-        *pkexec, {cat, tokenFile}, {.separateErrorOutput = true, .outputLimit = adminReadLimit});
+        *pkexec, {cat, tokenFile},
+        {.separateErrorOutput = true, .outputLimit = adminReadLimit, .stop = std::move(stop)});
     if (run.failure)
         return ended(Ending::Failed, run.failure->text);
     if (run.outputTooLarge) {

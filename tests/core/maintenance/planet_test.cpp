@@ -48,7 +48,7 @@ class PlanetCheck : public ::testing::Test {
     void usePlanetURL(const std::string& url) { env.set("VORNA_PLANET_URL", url); }
 
     void check() {
-        chkPlanet([this] {
+        chkPlanet([this](std::stop_token) {
             ++restarts;
             return CommandResult{"", restartError};
         });
@@ -323,7 +323,7 @@ TEST_F(PlanetCheck, AStopEndsADownloadThatHangsAndChangesNothing) {
     });
     test::LogCapture log;
     chkPlanetWith(PlanetCheckSetup{.restartService =
-                                       [this] {
+                                       [this](std::stop_token) {
                                            ++restarts;
                                            return CommandResult{};
                                        },
@@ -418,7 +418,7 @@ class PlanetThroughAdministrator : public PlanetCheck {
     PlanetCheckEnd checkAsUser() {
         return chkPlanetWith(PlanetCheckSetup{
             .restartService =
-                [this] {
+                [this](std::stop_token) {
                     ++restarts;
                     return CommandResult{"", restartError};
                 },
