@@ -22,12 +22,12 @@ import argparse
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from loopback_server import LoopbackServer, status_mib
 
 MB = 1000 * 1000
 TOKEN = "benchtokenbenchtoken1234"
@@ -104,52 +104,6 @@ def scenarios():
     }
 
 
-class Server:
-    def __init__(self, answers):
-        self.answers = answers
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(16)
-        self.port = self.listener.getsockname()[1]
-        self.requests = 0
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.answer, args=(connection,), daemon=True).start()
-
-    def answer(self, connection):
-        try:
-            request = b""
-            while b"\r\n\r\n" not in request:
-                piece = connection.recv(4096)
-                if not piece:
-                    return
-                request += piece
-            path = request.split(b" ", 2)[1].split(b"?")[0].decode()
-            self.requests += 1
-            self.answers.get(path, small("{}")).send(connection)
-        except OSError:
-            pass
-        finally:
-            connection.close()
-
-    def close(self):
-        self.listener.close()
-
-
-def peak_mib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024.0
-    return float("nan")
-
-
 def cycles(path):
     try:
         with open(path, "rb") as f:
@@ -160,7 +114,7 @@ def cycles(path):
 
 def measure(vorna, name, answers, wanted_cycles):
     work = tempfile.mkdtemp(prefix="vorna-hostile-")
-    server = Server(answers)
+    server = LoopbackServer(lambda connection, path: answers.get(path, small("{}")).send(connection))
     try:
         home = os.path.join(work, "home")
         os.makedirs(home)
@@ -183,7 +137,7 @@ def measure(vorna, name, answers, wanted_cycles):
                 break
             time.sleep(0.1)
         took = time.monotonic() - start
-        peak = peak_mib(process.pid) if process.poll() is None else float("nan")
+        peak = status_mib(process.pid, "VmHWM") if process.poll() is None else float("nan")
         process.send_signal(signal.SIGTERM)
         try:
             process.wait(timeout=30)

@@ -14,60 +14,22 @@ import argparse
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-
-class HangingServer:
-    """Answers every connection with a head and then keeps it open, silent."""
-
-    def __init__(self, head):
-        self.head = head
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(16)
-        self.port = self.listener.getsockname()[1]
-        self.requests = 0
-        self.held = []
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            data = b""
-            while b"\r\n\r\n" not in data:
-                piece = connection.recv(4096)
-                if not piece:
-                    break
-                data += piece
-            self.requests += 1
-            if self.head:
-                connection.sendall(self.head)
-            self.held.append(connection)
-
-
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
+from loopback_server import LoopbackServer
+from measure_program import wait_for
 
 
 def run(vorna, sim, scenario):
     work = tempfile.mkdtemp(prefix="vorna-quit-")
     processes = []
     try:
-        hanging = HangingServer(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"
-                                if scenario != "refresh" else b"")
+        # A head, then nothing (for the refresh not even that), for as long as it is open.
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" if scenario != "refresh" else b""
+        hanging = LoopbackServer(lambda connection, path: connection.sendall(head), hold=True)
         home = os.path.join(work, "home")
         if scenario == "refresh":
             os.makedirs(home)
@@ -84,7 +46,7 @@ def run(vorna, sim, scenario):
                                    stderr=subprocess.DEVNULL)
         processes.append(display)
         name = ":" + display.stdout.readline().decode().strip()
-        url = f"http://127.0.0.1:{hanging.port}"
+        url = hanging.url()
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb", VORNA_SERVICE_HOME=home,

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -68,12 +69,23 @@ class QuitTest : public test::ShellTest {
     std::string hangingUrl_ = hanging_->url("/file");
     std::ostringstream console_;  // the update check's lines
 
-    // How long the program's end took: its threads stopped, then the shell gone.
-    Clock::duration quitShell() {
+    // Ends the program as its end does (its threads stopped, then the shell gone) and expects
+    // that within the budget; letGo frees what the program waits on if it takes 20 s.
+    void expectQuickQuit(std::function<void()> letGo) {
+        Watchdog watchdog(std::move(letGo));
         const auto start = Clock::now();
         shell_->stopWork();
         shell_.reset();
-        return Clock::now() - start;
+        const auto took = Clock::now() - start;
+        watchdog.disarm();
+        EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    }
+
+    // Starts the info window's check and waits until it asks the hanging server.
+    void startCheckAgainstTheHangingServer() {
+        buildWindows();
+        shell_->infoWindow().checkUpdate();
+        ASSERT_TRUE(test::waitUntil([&] { return hanging_->requests().size() == 1; }));
     }
 };
 
@@ -82,14 +94,8 @@ TEST_F(QuitTest, AQuitEndsAPlanetCheckWhoseServerSendsNothing) {
     maintenance_.chkPlanet = [](std::stop_token stop) {
         return chkPlanet([](std::stop_token) { return CommandResult{}; }, std::move(stop));
     };
-    buildWindows();
-    shell_->infoWindow().checkUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return hanging_->requests().size() == 1; }));
-
-    Watchdog watchdog([&] { hanging_.reset(); });
-    const auto took = quitShell();
-    watchdog.disarm();
-    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    startCheckAgainstTheHangingServer();
+    expectQuickQuit([&] { hanging_.reset(); });
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "service" / "tmp"));
 }
 
@@ -107,14 +113,8 @@ TEST_F(QuitTest, AQuitEndsAnUpdateDownloadThatSendsNothing) {
             .stop = std::move(stop),
         });
     };
-    buildWindows();
-    shell_->infoWindow().checkUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return hanging_->requests().size() == 1; }));
-
-    Watchdog watchdog([&] { hanging_.reset(); });
-    const auto took = quitShell();
-    watchdog.disarm();
-    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    startCheckAgainstTheHangingServer();
+    expectQuickQuit([&] { hanging_.reset(); });
     EXPECT_EQ(test::readFile(exe), "current build");
     EXPECT_FALSE(std::filesystem::exists(exe + ".tmp"));
 }
@@ -161,10 +161,7 @@ TEST_F(QuitTest, AQuitEndsAPkexecThatNeverReturnsAndReapsIt) {
     test::child<AccessLine>(*w_, "accessLine")->button()->click();
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
 
-    Watchdog watchdog([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
-    const auto took = quitShell();
-    watchdog.disarm();
-    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    expectQuickQuit([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
     EXPECT_TRUE(processGone(pidFile));
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "user" / ".zeroTierOneAuthToken"));
 }
@@ -177,10 +174,7 @@ TEST_F(QuitTest, AQuitEndsAServiceCommandThatNeverReturns) {
     test::child<QPushButton>(*w_, "oneServer_btn_status")->click();
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
 
-    Watchdog watchdog([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
-    const auto took = quitShell();
-    watchdog.disarm();
-    EXPECT_LT(took, quitBudget) << std::chrono::duration<double>(took).count() << " s";
+    expectQuickQuit([pid = processOf(pidFile)] { ::kill(pid, SIGKILL); });
     EXPECT_TRUE(processGone(pidFile));
 }
 
