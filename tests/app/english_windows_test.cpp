@@ -126,7 +126,8 @@ TEST_F(EnglishWindows, MainWindowShowsItsEnglishTexts) {
     };
     for (const StateCase& c : {StateCase{"active", "Service RUNNING, click to stop"},
                                StateCase{"inactive", "Service STOPPED, click to start"},
-                               StateCase{"missing", "Server state unknown "}}) {
+                               StateCase{"broken", "Server state unknown "},
+                               StateCase{"missing", "Service RUNNING (unmanaged)"}}) {
         systemctl_->setState(c.state);
         refreshOnce();
         EXPECT_EQ(w_->oneServer_btn_status->text(), c.text) << c.state;

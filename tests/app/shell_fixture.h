@@ -30,7 +30,8 @@ namespace vorna::test {
 class FakeSystemctl {
   public:
     explicit FakeSystemctl(const std::filesystem::path& dir, ScopedEnv& env);
-    // "active", "inactive", "activating", ... or "missing" for an unknown unit.
+    // "active", "inactive", "activating", ..., "missing" for an unknown unit, or "broken" for
+    // a query that fails.
     void setState(const std::string& state);
     std::string state() const;
     // The verbs of every start and stop, in order.

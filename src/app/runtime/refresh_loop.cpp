@@ -30,17 +30,29 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
+                             ServiceStateReader* serviceState) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update();
     // A refused token is logged by the access watch once per change, not every second.
     if (!updated && !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
-    result.serviceState = serviceStateFor(runCmd_ZtOne_getStatus());
+    // An answer of any status, a refused token among them, means the service runs.
+    const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
+    ServiceStateReader once;
+    result.serviceState =
+        (serviceState != nullptr ? *serviceState : once).next(runCmd_ZtOne_getStatus(), answered);
     result.service.reachable = updated.has_value();
-    if (result.serviceState == ServiceState::Running ||
-        result.serviceState == ServiceState::Stopped) {
-        result.service.running = result.serviceState == ServiceState::Running;
+    switch (result.serviceState.value_or(ServiceState::NotAsked)) {
+        case ServiceState::Running:
+        case ServiceState::RunningUnmanaged:
+            result.service.running = true;
+            break;
+        case ServiceState::Stopped:
+            result.service.running = false;
+            break;
+        default:
+            break;
     }
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
@@ -105,8 +117,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result =
-        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
+    auto result = std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, targets_.serviceState));
 
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once. A GUI thread that falls behind finds only the newest results waiting: refreshes

@@ -50,11 +50,15 @@ struct RefreshTargets {
     // Where each cycle leaves its snapshot and learns whether to make the report; none: the
     // report is made every cycle.
     ReportFeed* reports = nullptr;
+    // Reads each cycle's state query (used by the refresh thread only); none: each cycle reads
+    // it afresh and logs what it finds.
+    ServiceStateReader* serviceState = nullptr;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
+                             ServiceStateReader* serviceState = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

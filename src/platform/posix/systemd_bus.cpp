@@ -16,6 +16,9 @@ constexpr const char* kManagerPath = "/org/freedesktop/systemd1";
 constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
 constexpr const char* kUnit = "org.freedesktop.systemd1.Unit";
 constexpr const char* kNoSuchUnit = "org.freedesktop.systemd1.NoSuchUnit";
+// A system bus on which no systemd answers (a container with its own D-Bus, say): no unit of
+// any name is managed there.
+constexpr const char* kNoSystemd = "org.freedesktop.DBus.Error.ServiceUnknown";
 constexpr const char* kStandardSocket = "/run/dbus/system_bus_socket";
 // A systemd that does not answer must not hold up the refresh for sd-bus's default 25 s.
 constexpr uint64_t kCallTimeoutMicroseconds = 5'000'000;
@@ -102,7 +105,8 @@ Result<UnitPath> unitPath(sd_bus* bus, const char* method, const std::string& un
                                         &reply, "s", unit.c_str());
     const Message kept(reply);
     if (code < 0) {
-        if (sd_bus_error_has_name(&error.error, kNoSuchUnit))
+        if (sd_bus_error_has_name(&error.error, kNoSuchUnit) ||
+            sd_bus_error_has_name(&error.error, kNoSystemd))
             return UnitPath{{}, true};
         dropLostConnection();
         return fail(std::string(method) + " " + unit + ": " + reason(error, code));

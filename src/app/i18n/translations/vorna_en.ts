@@ -166,6 +166,10 @@ Already up to date.</translation>
         <source> Server[未知] </source>
         <translation> Server[unknown] </translation>
     </message>
+    <message>
+        <source>Service RUNNING 无法控制</source>
+        <translation>Service RUNNING (unmanaged)</translation>
+    </message>
 </context>
 <context>
     <name>Shell</name>
