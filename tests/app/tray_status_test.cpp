@@ -95,10 +95,11 @@ class TrayStatusTest : public ::testing::Test {
     QSignalSpy looks{&status, &TrayStatus::lookChanged};
     QSignalSpy notes{&status, &TrayStatus::notified};
 
+    // "summary: body" of each notification.
     QStringList bodies() const {
         QStringList out;
         for (const auto& note : notes)
-            out << note.at(1).toString();
+            out << note.at(0).toString() + ": " + note.at(1).toString();
         return out;
     }
 };
@@ -140,13 +141,12 @@ TEST_F(TrayStatusTest, NotifiesEachChangeAfterTheFirstRefreshOnceAndOnlyWhileSwi
     status.show(denied);
     status.show(denied);
     EXPECT_EQ(bodies(), (QStringList{"研发测试网络: 正常", "研发测试网络: 等待授权"}));
-    EXPECT_EQ(notes.at(0).at(0).toString(), "VORNA");
 
     status.show(stopped);
     status.show(ok);
     status.show({false, true, AccessProblem::TokenRefused, nullptr});
-    EXPECT_EQ(bodies().mid(2), (QStringList{"ZeroTier One 服务已停止", "ZeroTier One 服务已启动",
-                                            "服务拒绝了访问令牌"}));
+    EXPECT_EQ(bodies().mid(2), (QStringList{"ZeroTier One: 服务已停止", "ZeroTier One: 服务已启动",
+                                            "ZeroTier One: 服务拒绝了访问令牌"}));
 
     status.setNotificationsOn(false);
     status.show(ok);
@@ -157,7 +157,7 @@ TEST_F(TrayStatusTest, NotifiesEachChangeAfterTheFirstRefreshOnceAndOnlyWhileSwi
     status.setNotificationsOn(true);
     status.show(stopped);
     status.show(ok);
-    EXPECT_EQ(bodies().mid(5), QStringList{"ZeroTier One 服务已启动"});
+    EXPECT_EQ(bodies().mid(5), QStringList{"ZeroTier One: 服务已启动"});
 }
 
 }  // namespace

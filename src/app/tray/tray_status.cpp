@@ -23,10 +23,10 @@ QString serviceUnreachableText() {
     return QCoreApplication::translate("TrayStatus", "ZeroTier One: 无法连接");
 }
 QString serviceStartedNotice() {
-    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已启动");
+    return QCoreApplication::translate("TrayStatus", "服务已启动");
 }
 QString serviceStoppedNotice() {
-    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已停止");
+    return QCoreApplication::translate("TrayStatus", "服务已停止");
 }
 
 }  // namespace
@@ -87,24 +87,40 @@ QString trayToolTip(const ServiceSnapshot& snapshot) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString notificationText(const ServiceChange& change, AccessProblem access) {
+TrayNotification notificationFor(const ServiceChange& change, AccessProblem access) {
     using Kind = ServiceChange::Kind;
+    const QString service = QStringLiteral("ZeroTier One");
     switch (change.kind) {
         case Kind::ServiceStarted:
-            return serviceStartedNotice();
+            return {"service", service, serviceStartedNotice(), false};
         case Kind::ServiceStopped:
-            return serviceStoppedNotice();
+            return {"service", service, serviceStoppedNotice(), true};
         case Kind::AccessLost:
-            return texts::accessProblem(access);
+            return {"service", service, texts::accessProblem(access), true};
         case Kind::NetworkStatus:
             break;
     }
     const std::string& name = change.networkName.empty() ? change.networkId : change.networkName;
-    return QString::fromStdString(name) + QStringLiteral(": ") + networkStatusText(change.status);
+    return {"network " + change.networkId, QString::fromStdString(name),
+            networkStatusText(change.status), needsAttention(change.status)};
 }
 
-TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent)
-    : QObject(parent), tray_(tray), base_(std::move(base)), notificationsOn_(notificationsOn) {}
+TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent,
+                       DesktopNotifier::Send send)
+    : QObject(parent), tray_(tray), base_(std::move(base)), notificationsOn_(notificationsOn) {
+    // The balloon only where the desktop has no notification service: on a StatusNotifierItem
+    // host it turns the tray item to "needs attention" and takes its tool tip for a while.
+    notifier_ = new DesktopNotifier(
+        base_,
+        [this](const QString& summary, const QString& body, bool warning) {
+            if (tray_) {
+                tray_->showMessage(
+                    summary, body,
+                    warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+            }
+        },
+        std::move(send), this);
+}
 
 void TrayStatus::setTray(QSystemTrayIcon* tray) {
     tray_ = tray;
@@ -154,17 +170,10 @@ void TrayStatus::show(const ServiceSnapshot& snapshot) {
     for (const ServiceChange& change : watch_.next(snapshot)) {
         if (!notificationsOn_)
             continue;
-        const QString title = QStringLiteral("VORNA");
-        const QString body = notificationText(change, snapshot.access);
-        const bool warning = change.kind == ServiceChange::Kind::AccessLost ||
-                             change.kind == ServiceChange::Kind::ServiceStopped ||
-                             needsAttention(change.status);
-        LogInfo("notification: " + body.toStdString());
-        if (tray_) {
-            tray_->showMessage(title, body,
-                               warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
-        }
-        emit notified(title, body);
+        const TrayNotification note = notificationFor(change, snapshot.access);
+        LogInfo("notification: " + note.summary.toStdString() + ": " + note.body.toStdString());
+        notifier_->notify(note.subject, note.summary, note.body, note.warning);
+        emit notified(note.summary, note.body);
     }
 }
 

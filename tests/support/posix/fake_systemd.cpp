@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "support/posix/serve_bus.h"
 #include "support/temp_dir.h"
 
 namespace vorna::test {
@@ -105,16 +106,7 @@ std::string FakeSystemd::state() const {
 }
 
 void FakeSystemd::serve(std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        const int processed = sd_bus_process(bus_, nullptr);
-        if (processed < 0)
-            return;
-        if (processed > 0)
-            continue;
-        // Wakes at least every 50 ms to see whether it is to stop.
-        if (sd_bus_wait(bus_, 50'000) < 0)
-            return;
-    }
+    serveBus(bus_, stop);
 }
 
 }  // namespace vorna::test

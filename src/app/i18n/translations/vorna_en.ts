@@ -220,14 +220,6 @@ Already up to date.</translation>
         <translation>ZeroTier One: unreachable</translation>
     </message>
     <message>
-        <source>ZeroTier One 服务已启动</source>
-        <translation>ZeroTier One service started</translation>
-    </message>
-    <message>
-        <source>ZeroTier One 服务已停止</source>
-        <translation>ZeroTier One service stopped</translation>
-    </message>
-    <message>
         <source>通知</source>
         <translation>Notifications</translation>
     </message>
@@ -258,6 +250,14 @@ Already up to date.</translation>
     <message>
         <source>需要登录认证</source>
         <translation>Login required</translation>
+    </message>
+    <message>
+        <source>服务已启动</source>
+        <translation>The service has started</translation>
+    </message>
+    <message>
+        <source>服务已停止</source>
+        <translation>The service has stopped</translation>
     </message>
 </context>
 </TS>
