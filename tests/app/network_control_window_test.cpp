@@ -225,11 +225,13 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
         return buttonTexts(w_->networkListContainer_Conn).size() == size_t{1};
     })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Conn).size());
     EXPECT_EQ(button(w_->networkListContainer_Conn, 0)->Net->Id, kHome);
-    // Appended at the end; lab is not among the saved entries, so no name follows.
+    // Appended at the end. lab was not saved when the program started; the leave saved it,
+    // and its button shows the name the file holds now, as the next start would.
     ASSERT_TRUE(waitUntil([&] {
         return buttonTexts(w_->networkListContainer_Disc).size() == size_t{3};
     })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), std::string(kLab) + " - ");
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(),
+              std::string(kLab) + " -          lab");
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).method, "DELETE");
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
@@ -242,12 +244,12 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     // The new saved button opens the saved view of the network it stands for.
     listButtons(w_->networkListContainer_Disc).back()->click();
     EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
-    EXPECT_EQ(ctrl_->windowTitle(), "");
+    EXPECT_EQ(ctrl_->windowTitle(), "lab");
 }
 
-TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
+TEST_F(ControlWindowTest, LeaveShowsTheNameTheSavedFileHoldsNow) {
     // A connected network that is also saved: its saved button is removed by the refresh and
-    // comes back from the leave, with the saved name.
+    // comes back from the leave, with the name the leave stored (the service's, now).
     service_.answer("GET", "/network", 200,
                     networkListJson({networkJson("9a00000000000002", "cafe2")}));
     refreshOnce();
@@ -258,7 +260,27 @@ TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
     ASSERT_TRUE(waitUntil([&] {
         return buttonTexts(w_->networkListContainer_Disc).size() == size_t{2};
     })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), "9a00000000000002 -         cafe");
+    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), "9a00000000000002 -        cafe2");
+    EXPECT_EQ(savedFile()["9a00000000000002"]["name"], "cafe2");
+}
+
+TEST_F(ControlWindowTest, LeaveOfANetworkTheFileCannotTakeFallsBackToTheStartUpName) {
+    // The saved-networks file is unreadable: the leave cannot store the network, and the
+    // button shows the name of the start-up list (none for lab).
+    writeFile(savedNetworksFile(), "not json");
+    service_.answer(
+        "GET", "/network", 200,
+        networkListJson({networkJson("9a00000000000002", "cafe2"), networkJson(kLab, "lab")}));
+    refreshOnce();
+    for (size_t index : {size_t{0}, size_t{0}}) {
+        openConnected(index);
+        QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
+    }
+    const auto saved = buttonTexts(w_->networkListContainer_Disc);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[1], "9a00000000000002 -         cafe");
+    EXPECT_EQ(saved[2], std::string(kLab) + " - ");
 }
 
 TEST_F(ControlWindowTest, ForgetRemovesTheSavedButtonAndFileEntryWithoutAskingTheService) {

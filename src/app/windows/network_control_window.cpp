@@ -214,21 +214,33 @@ void NetworkControlWindow::forget() {
 
 void NetworkControlWindow::leave() {
     const std::string id = ztCtrlInfo.curNwid();
-    // The lists change at once; the saved-networks file is written before the service is
-    // told, and the window goes when both are done.
-    std::string name;
-    for (const SZtSave& save : ztSaves) {
-        if (save.Id == id)
-            name = rightAlignString(save.Name, 12);
-    }
-    emit networkLeft(id, name);
+    // The network goes into the saved-networks file first; its saved button then shows the
+    // name the file holds now, the one the next start shows too (a network joined since this
+    // start is not in the start-up list). The service is told last, and the window goes when
+    // all is done.
     tasks_.run(
         [id] {
             (void)ztUpdateJson(savedNetworksFileName, id, "Add");
-            if (const Outcome left = ztCtrl(ReqLeave, id); !left)
-                LogError(left.error());
+            std::optional<std::string> name = savedNetworkName(savedNetworksFileName, id);
+            if (!name) {
+                // The file could not be written or read: the name it held at start-up.
+                for (const SZtSave& save : ztSaves) {
+                    if (save.Id == id)
+                        name = save.Name;
+                }
+            }
+            return name ? rightAlignString(*name, 12) : std::string();
         },
-        this, [this] { hide(); });
+        this,
+        [this, id](const std::string& paddedName) {
+            emit networkLeft(id, paddedName);
+            tasks_.run(
+                [id] {
+                    if (const Outcome left = ztCtrl(ReqLeave, id); !left)
+                        LogError(left.error());
+                },
+                this, [this] { hide(); });
+        });
 }
 
 }  // namespace vorna
