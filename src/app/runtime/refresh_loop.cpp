@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/i18n/ui_language.h"
 #include "app/threads/ui_thread.h"
 #include "app/windows/main_window.h"
 #include "app/windows/report_feed.h"
@@ -57,7 +58,7 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
     // One snapshot for the report and the lists: both show the same moment.
-    auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
+    auto snapshot = std::make_shared<const ReportSnapshot>(takeUiReportSnapshot());
     result.networks = snapshot->networks;
     result.service.networks = snapshot->networks;
     if (reports == nullptr || reports->keep(snapshot))

@@ -260,4 +260,12 @@ Already up to date.</translation>
         <translation>The service has stopped</translation>
     </message>
 </context>
+<context>
+    <name>UiLanguage</name>
+    <message>
+        <source>中文</source>
+        <comment>the language the texts are in, as its English name</comment>
+        <translation>English</translation>
+    </message>
+</context>
 </TS>
