@@ -137,9 +137,11 @@ void NetworkControlWindow::showDisConnContainer() {
 }
 
 void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
-    // A window's geometry is its content area on the screen.
-    const QPoint mainPos = main_.geometry().topLeft();
-    placeContentAt(this, QPoint(mainPos.x() - leftOfMain, mainPos.y()));
+    // A window's geometry is its content area on the screen. The window is at least as large
+    // as its content needs, whatever size it was asked for.
+    const QSize size = this->size().expandedTo(minimumSizeHint());
+    placeContentAt(
+        this, besideMainWindowPlace(main_.geometry(), size, leftOfMain, availableAreaFor(&main_)));
 }
 
 void NetworkControlWindow::showConnected(const SZtNetwok& network) {
