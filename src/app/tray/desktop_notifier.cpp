@@ -53,7 +53,7 @@ void DesktopNotifier::notify(const std::string& subject, const QString& summary,
     const auto before = shownIds_.find(subject);
     notification.replacesId = before == shownIds_.end() ? 0 : before->second;
     notification.image = image_;
-    tasks_.run(
+    workers_.run(
         [send = send_, notification = std::move(notification)] { return send(notification); }, this,
         [this, subject, summary, body, warning](Result<uint32_t> sent) {
             finish(subject, summary, body, warning, sent);

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -33,9 +33,6 @@ class DesktopNotifier : public QObject {
     void notify(const std::string& subject, const QString& summary, const QString& body,
                 bool warning);
 
-    // Waits until every notification handed over so far has been shown (tests).
-    void waitForAll() { tasks_.waitForAll(); }
-
   signals:
     // Once each notification has been shown: through the service (true) or the fallback.
     void shown(bool byService);
@@ -49,7 +46,7 @@ class DesktopNotifier : public QObject {
     Send send_;
     std::map<std::string, uint32_t> shownIds_;  // the service's id of each subject's last one
     bool serviceAnswered_ = true;               // the last attempt's outcome, logged on change
-    Tasks tasks_;                               // last: ends before the members it uses
+    Workers workers_;                           // last: ends before the members it uses
 };
 
 }  // namespace vorna

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/threads/tasks.h"
 #include "app/windows/custom_button.h"
 #include "app/windows/window_placement.h"
 #include "base/text.h"
@@ -187,7 +186,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
     connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
-        tasks_.run(
+        workers_.run(
             [kind, id, checked] {
                 if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
                     LogError(sent.error());
@@ -199,7 +198,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
 void NetworkControlWindow::reconnect() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
-    tasks_.run([id] {
+    workers_.run([id] {
         LogInfo("networkWS_btn_ReConnect");
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -210,7 +209,7 @@ void NetworkControlWindow::forget() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
     runHoldingWindow(
-        this, tasks_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
+        this, workers_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
         [this, id, opener = savedButton_] { emit networkForgotten(id, opener); });
 }
 
@@ -220,7 +219,7 @@ void NetworkControlWindow::leave() {
     // name the file holds now, the one the next start shows too (a network joined since this
     // start is not in the start-up list). The service is told last, and the window goes when
     // all is done.
-    tasks_.run(
+    workers_.run(
         [id] {
             (void)ztUpdateJson(savedNetworksFileName, id, "Add");
             std::optional<std::string> name = savedNetworkName(savedNetworksFileName, id);
@@ -236,7 +235,7 @@ void NetworkControlWindow::leave() {
         this,
         [this, id](const std::string& paddedName) {
             emit networkLeft(id, paddedName);
-            tasks_.run(
+            workers_.run(
                 [id] {
                     if (const Outcome left = ztCtrl(ReqLeave, id); !left)
                         LogError(left.error());
