@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "app/windows/notices.h"
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kRestartDelaySeconds = 3;
 constexpr int kNoticeSeconds = 3;
+constexpr int kNoticeLeft = 360;  // where showPupWinIfo puts a notice's left edge
 
 // Two overlapping sheets, the usual copy symbol, for desktops without an icon theme.
 QIcon drawnCopyIcon(const QColor& ink) {
@@ -159,27 +163,41 @@ void InfoWindow::checkUpdate() {
                 if (maintenance.appRestart)
                     maintenance.appRestart(result.path, kRestartDelaySeconds);
             }
-            return std::pair{result.updated, planetRefused};
+            return std::tuple{result.updated, planetRefused, result.failure};
         },
         this,
-        [this](std::pair<bool, bool> end) {
-            const auto [updated, planetRefused] = end;
+        [this](std::tuple<bool, bool, std::optional<Error>> end) {
+            const auto& [updated, planetRefused, failure] = end;
             if (!updated)
-                checkFinishedWithoutUpdate(planetRefused);
+                checkFinishedWithoutUpdate(planetRefused, failure);
         });
 }
 
-void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused) {
-    if (planetRefused) {
-        // One notice with both lines: two at the same place would cover each other.
-        showPupWinIfo(
-            this,
-            QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.\n已是最新版."),
-            Importance::Error, kNoticeSeconds);
+void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused,
+                                            const std::optional<Error>& failure) {
+    // One notice with every line: two at the same place would cover each other.
+    QStringList lines;
+    if (planetRefused)
+        lines << QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.");
+    QString outcome;
+    if (failure) {
+        outcome = QCoreApplication::translate("InfoWindow", "检查升级失败: %1")
+                      .arg(QString::fromStdString(failure->text));
+        // The notice starts in the middle of the window and does not wrap: the line is cut to
+        // what fits there; the whole of it stays in the button's tool tip (and the log).
+        QFont bold = font();
+        bold.setBold(true);
+        const int room = std::max(120, width() - kNoticeLeft - 24);
+        lines << QFontMetrics(bold).elidedText(outcome, Qt::ElideRight, room);
     } else {
-        showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
-                      Importance::Standard, kNoticeSeconds);
+        outcome = QCoreApplication::translate("InfoWindow", "已是最新版.");
+        lines << outcome;
     }
+    const bool bad = planetRefused || failure;
+    showPupWinIfo(this, lines.join('\n'), bad ? Importance::Error : Importance::Standard,
+                  kNoticeSeconds);
+    // The notice goes after a few seconds; what the last check found stays here.
+    checkUpdateButton_->setToolTip(outcome);
     // With a second check still running the bar stays until that one ends too.
     if (--runningChecks_ == 0)
         progress_->hide();

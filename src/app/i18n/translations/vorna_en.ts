@@ -28,10 +28,12 @@
         <translation>Copied</translation>
     </message>
     <message>
-        <source>planet未更新: 已取消授权.
-已是最新版.</source>
-        <translation>Planet not updated: authorisation cancelled.
-Already up to date.</translation>
+        <source>planet未更新: 已取消授权.</source>
+        <translation>Planet not updated: authorisation cancelled.</translation>
+    </message>
+    <message>
+        <source>检查升级失败: %1</source>
+        <translation>Update check failed: %1</translation>
     </message>
 </context>
 <context>
