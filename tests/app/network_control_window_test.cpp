@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -215,6 +216,75 @@ TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
     EXPECT_EQ(service_.requests().at(0).body, R"({"allowDNS":true})");
+}
+
+// A network record as the service lists it, with another status.
+std::string withStatus(const std::string& network, const std::string& status) {
+    nlohmann::json record = nlohmann::json::parse(network);
+    record["status"] = status;
+    return record.dump();
+}
+
+TEST_F(ControlWindowTest, WhileOpenTheConnectedViewFollowsEachRefresh) {
+    openConnected(1);  // lab: OK, every permission off
+    ASSERT_EQ(ctrl_->networkWS_Label_Status->text(), "状态\t: OK");
+    service_.answer(
+        "GET", "/network", 200,
+        networkListJson(
+            {networkJson(kHome, "home", true, true, true, true),
+             withStatus(networkJson(kLab, "lab-2", false, false, false, true), "ACCESS_DENIED")}));
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    EXPECT_EQ(ctrl_->networkWS_Label_Status->text(), "状态\t: ACCESS_DENIED");
+    EXPECT_TRUE(ctrl_->check_Allow_DNS_Config->isChecked());
+    EXPECT_FALSE(ctrl_->check_Allow_Managed->isChecked());
+    EXPECT_EQ(ctrl_->windowTitle(), "lab-2");
+    // Following the service sends nothing.
+    const auto requests = service_.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& r) { return r.method == "POST"; }),
+              0);
+
+    // The user turns a permission on; while that is on its way, a refresh that still has the
+    // old state leaves the box as the user set it, and follows the others.
+    service_.clearRequests();
+    service_.hold();
+    clickCheckBox(ctrl_->check_Allow_Managed);
+    ASSERT_TRUE(service_.waitForRequests(1));
+    SZtNetwok stale = *button(w_->networkListContainer_Conn, 1)->Net;
+    stale.AllowManaged = false;
+    stale.AllowGlobal = true;
+    ctrl_->followRefresh({*button(w_->networkListContainer_Conn, 0)->Net, stale}, false);
+    EXPECT_TRUE(ctrl_->check_Allow_Managed->isChecked());
+    EXPECT_TRUE(ctrl_->check_Allow_Global_IPs->isChecked());
+    service_.release();
+    ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
+}
+
+TEST_F(ControlWindowTest, TheConnectedViewClosesWhenItsNetworkGoesOrTheServiceStops) {
+    openConnected(1);
+    // The network left from elsewhere (zerotier-cli, another program).
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson(kHome, "home", true, true, true, true)}));
+    refreshOnce();
+    EXPECT_FALSE(ctrl_->isVisible());
+
+    openConnected(0);
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    systemctl_->setState("inactive");
+    service_.stop();
+    refreshOnce();
+    EXPECT_FALSE(ctrl_->isVisible());
+}
+
+TEST_F(ControlWindowTest, TheSavedViewIsLeftAloneByRefreshes) {
+    savedButton("9a00000000000002")->click();
+    ASSERT_TRUE(ctrl_->isVisible());
+    systemctl_->setState("inactive");
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    EXPECT_EQ(ctrl_->networkWS_Label_Network->text(), "网络\t: 9a00000000000002");
 }
 
 TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {

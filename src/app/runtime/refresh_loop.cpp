@@ -9,6 +9,7 @@
 #include "app/i18n/ui_language.h"
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/network_control_window.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
 #include "core/service/access_watch.h"
@@ -78,7 +79,16 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     if (targets.showService)
         targets.showService(result.service);
     static const std::vector<SZtNetwok> none;
-    main.syncConnected(result.networks ? *result.networks : none);
+    const std::vector<SZtNetwok>& networks = result.networks ? *result.networks : none;
+    main.syncConnected(networks);
+    if (targets.controlWindow != nullptr) {
+        // The context keeps the last list while the service does not answer: only a stopped
+        // service, or one that is gone altogether, closes the window for that.
+        const bool serviceGone =
+            result.service.running == false ||
+            (!result.service.reachable && result.serviceState == ServiceState::NoService);
+        targets.controlWindow->followRefresh(networks, serviceGone);
+    }
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)

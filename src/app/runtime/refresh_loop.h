@@ -20,6 +20,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
+class NetworkControlWindow;
 struct ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
@@ -53,6 +54,8 @@ struct RefreshTargets {
     // Reads each cycle's state query (used by the refresh thread only); none: each cycle reads
     // it afresh and logs what it finds.
     ServiceStateReader* serviceState = nullptr;
+    // Kept in step with each refresh while it is open; none: not followed.
+    NetworkControlWindow* controlWindow = nullptr;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state

@@ -60,7 +60,8 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
         &reports_,
-        &serviceState_};
+        &serviceState_,
+        networkCtrlWin_.get()};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);

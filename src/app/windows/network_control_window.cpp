@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "app/windows/custom_button.h"
 #include "app/windows/window_placement.h"
@@ -143,13 +145,19 @@ void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
         this, besideMainWindowPlace(main_.geometry(), size, leftOfMain, availableAreaFor(&main_)));
 }
 
-void NetworkControlWindow::showConnected(const SZtNetwok& network) {
+void NetworkControlWindow::showDetails(const SZtNetwok& network) {
     networkWS_Label_Network->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), network.Nwid));
-    check_Allow_Managed->setChecked(network.AllowManaged);
-    check_Allow_Global_IPs->setChecked(network.AllowGlobal);
-    check_Allow_Default_Router->setChecked(network.AllowDefault);
-    check_Allow_DNS_Config->setChecked(network.AllowDNS);
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {check_Allow_Managed, network.AllowManaged},
+        {check_Allow_Global_IPs, network.AllowGlobal},
+        {check_Allow_Default_Router, network.AllowDefault},
+        {check_Allow_DNS_Config, network.AllowDNS},
+    };
+    for (const auto& [box, on] : boxes) {
+        if (!sending_.contains(box))
+            box->setChecked(on);
+    }
     networkWS_Label_Ethernet->setText(labelText(
         QCoreApplication::translate("NetworkControlWindow", "网口"), network.PortDeviceName));
     networkWS_Label_Device->setText(
@@ -158,15 +166,41 @@ void NetworkControlWindow::showConnected(const SZtNetwok& network) {
         labelText(QCoreApplication::translate("NetworkControlWindow", "类型"), network.Type));
     networkWS_Label_Status->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "状态"), network.Status));
-    showConnectContainer();
     setWindowTitle(QString::fromStdString(network.Name));
+    shown_ = network;
+}
+
+void NetworkControlWindow::showConnected(const SZtNetwok& network) {
+    sending_.clear();
+    showDetails(network);
+    showConnectContainer();
     placeBesideMainWindow(280 + 15);
     show();
     LogInfo("networkWS.showConnect()");
 }
 
+void NetworkControlWindow::followRefresh(const std::vector<SZtNetwok>& networks, bool serviceGone) {
+    if (!shown_ || !isVisible())
+        return;
+    if (serviceGone) {
+        LogInfo("networkWS: the service stopped, the window closes");
+        hide();
+        return;
+    }
+    const auto listed = std::find_if(networks.begin(), networks.end(),
+                                     [&](const SZtNetwok& n) { return n.Id == shown_->Id; });
+    if (listed == networks.end()) {
+        LogInfo("networkWS: " + shown_->Id + " is no longer listed, the window closes");
+        hide();
+        return;
+    }
+    if (*listed != *shown_)
+        showDetails(*listed);
+}
+
 void NetworkControlWindow::openSaved(CustomButton* btn_network) {
     savedButton_ = btn_network;
+    shown_.reset();
     showDisConnContainer();
     placeBesideMainWindow(220);
     const std::string text = btn_network->textUtf8();
@@ -184,14 +218,20 @@ void NetworkControlWindow::openSaved(CustomButton* btn_network) {
 
 void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
-    connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
+    // While the change is on its way, refreshes leave the box as the user set it.
+    connect(box, &QCheckBox::clicked, this, [this, box, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
+        sending_.insert(box);
         workers_.run(
             [kind, id, checked] {
                 if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
                     LogError(sent.error());
             },
-            this, [this] { hide(); });
+            this,
+            [this, box] {
+                sending_.erase(box);
+                hide();
+            });
     });
 }
 
