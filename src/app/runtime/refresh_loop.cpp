@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "core/service/access_watch.h"
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -44,6 +46,9 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
     result.serviceState =
         (serviceState != nullptr ? *serviceState : once).next(runCmd_ZtOne_getStatus(), answered);
     result.service.reachable = updated.has_value();
+    result.serviceAnswered = answered;
+    std::error_code ignored;
+    result.serviceHomeExists = std::filesystem::is_directory(platform::serviceHomeDir(), ignored);
     switch (result.serviceState.value_or(ServiceState::NotAsked)) {
         case ServiceState::Running:
         case ServiceState::RunningUnmanaged:
@@ -76,6 +81,7 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     if (result.report && targets.showReport)
         targets.showReport(result.report);
     main.setAccessProblem(result.service.access);
+    main.setServiceFound(result.serviceAnswered, result.serviceHomeExists);
     if (targets.showService)
         targets.showService(result.service);
     static const std::vector<SZtNetwok> none;

@@ -38,7 +38,9 @@ struct RefreshResult {
     std::optional<ServiceState> serviceState;   // none: the button keeps its state
     std::shared_ptr<const std::string> report;  // none: the info window is closed
     NetworkList networks;
-    ServiceSnapshot service;  // the same networks, with the service's state and access
+    ServiceSnapshot service;       // the same networks, with the service's state and access
+    bool serviceAnswered = false;  // the API answered, with any status
+    bool serviceHomeExists = true;
 };
 
 // Where a cycle's results go.

@@ -38,20 +38,35 @@ void AccessLine::setProblem(AccessProblem problem) {
         return;
     problem_ = problem;
     showText();
-    setVisible(problem != AccessProblem::None);
+}
+
+void AccessLine::setServiceProblem(ServiceProblem problem) {
+    if (problem == service_)
+        return;
+    service_ = problem;
+    showText();
 }
 
 void AccessLine::setByHandCommand(const QString& command) {
     byHand_ = command;
-    button_->setVisible(byHand_.isEmpty());
     showText();
 }
 
 void AccessLine::showText() {
-    QString text = texts::accessProblem(problem_);
-    if (!byHand_.isEmpty())
-        text += QLatin1Char('\n') + texts::accessByHand().arg(byHand_);
+    QString text;
+    if (service_ != ServiceProblem::None) {
+        // Without a service there is no token to fetch: only the service's own next step.
+        text =
+            texts::serviceProblem(service_) + QLatin1Char('\n') + texts::serviceNextStep(service_);
+        button_->hide();
+    } else {
+        text = texts::accessProblem(problem_);
+        if (!byHand_.isEmpty())
+            text += QLatin1Char('\n') + texts::accessByHand().arg(byHand_);
+        button_->setVisible(byHand_.isEmpty());
+    }
     label_->setText(text);
+    setVisible(service_ != ServiceProblem::None || problem_ != AccessProblem::None);
 }
 
 }  // namespace vorna

@@ -206,6 +206,10 @@ void MainWindow::setAccessProblem(AccessProblem problem) {
     accessLine->setProblem(problem);
 }
 
+void MainWindow::setServiceFound(bool answered, bool homeExists) {
+    accessLine->setServiceProblem(serviceProblemFor(serviceState_, answered, homeExists));
+}
+
 void MainWindow::getAccess() {
     LogInfo("networkWS.getAccess()");
     accessLine->button()->setEnabled(false);

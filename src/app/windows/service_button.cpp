@@ -73,6 +73,25 @@ QString serviceButtonText(ServiceState state) {
     return QCoreApplication::translate("ServiceButton", " Server[未知] ");
 }
 
+ServiceProblem serviceProblemFor(ServiceState state, bool answered, bool homeExists) {
+    if (answered)
+        return ServiceProblem::None;
+    switch (state) {
+        case ServiceState::Stopped:
+            return ServiceProblem::Stopped;
+        case ServiceState::NoService:
+            return homeExists ? ServiceProblem::StoppedUnmanaged : ServiceProblem::NotInstalled;
+        case ServiceState::NotAsked:
+        case ServiceState::Unknown:
+            // The state is not known, but without its home folder there is no service.
+            return homeExists ? ServiceProblem::None : ServiceProblem::NotInstalled;
+        case ServiceState::Running:
+        case ServiceState::RunningUnmanaged:
+            break;  // starting up, or not answering for a moment
+    }
+    return ServiceProblem::None;
+}
+
 std::optional<ServiceTap> serviceTapFor(ServiceState state) {
     if (state == ServiceState::Stopped)
         return ServiceTap{"start", true};

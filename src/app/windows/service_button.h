@@ -43,6 +43,18 @@ class ServiceStateReader {
 // The button's text for state, in the user's language.
 QString serviceButtonText(ServiceState state);
 
+// What keeps the service from this program, as the line above the service button says it.
+enum class ServiceProblem {
+    None,
+    NotInstalled,      // no unit and no home folder: ZeroTier One is not installed
+    Stopped,           // installed and stopped: the service button starts it
+    StoppedUnmanaged,  // installed some other way than as a systemd unit, and not running
+};
+
+// From the button's state, whether the service answered its API in the last refresh (with any
+// status: a refused token still means it runs) and whether its home folder exists.
+ServiceProblem serviceProblemFor(ServiceState state, bool answered, bool homeExists);
+
 // What a tap does in state: nothing until the state is known.
 struct ServiceTap {
     std::string verb;   // "start" or "stop"

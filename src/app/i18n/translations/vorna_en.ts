@@ -98,6 +98,26 @@
         <source>已复制: %1</source>
         <translation>Copied: %1</translation>
     </message>
+    <message>
+        <source>未安装 ZeroTier One</source>
+        <translation>ZeroTier One is not installed</translation>
+    </message>
+    <message>
+        <source>ZeroTier One 服务未运行</source>
+        <translation>The ZeroTier One service is not running</translation>
+    </message>
+    <message>
+        <source>请先从 zerotier.com/download 安装</source>
+        <translation>Install it from zerotier.com/download</translation>
+    </message>
+    <message>
+        <source>点击下方按钮启动服务</source>
+        <translation>The button below starts it</translation>
+    </message>
+    <message>
+        <source>它不是 systemd 服务: 请按安装方式启动它</source>
+        <translation>Not a systemd service: start it as installed</translation>
+    </message>
 </context>
 <context>
     <name>NetworkControlWindow</name>
