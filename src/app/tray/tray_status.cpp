@@ -6,6 +6,7 @@
 
 #include "app/tray/status_icon.h"
 #include "app/windows/main_window_texts.h"
+#include "app/windows/network_state.h"
 #include "core/log/logger.h"
 
 namespace vorna {
@@ -50,24 +51,6 @@ QString networkLine(const SZtNetwok& network) {
 }
 
 }  // namespace
-
-QString networkStatusText(const std::string& status) {
-    if (status == "OK")
-        return QCoreApplication::translate("TrayStatus", "正常");
-    if (status == "REQUESTING_CONFIGURATION")
-        return QCoreApplication::translate("TrayStatus", "正在获取配置");
-    if (status == "ACCESS_DENIED")
-        return QCoreApplication::translate("TrayStatus", "等待授权");
-    if (status == "NOT_FOUND")
-        return QCoreApplication::translate("TrayStatus", "网络不存在");
-    if (status == "PORT_ERROR")
-        return QCoreApplication::translate("TrayStatus", "端口错误");
-    if (status == "CLIENT_TOO_OLD")
-        return QCoreApplication::translate("TrayStatus", "客户端版本过旧");
-    if (status == "AUTHENTICATION_REQUIRED")
-        return QCoreApplication::translate("TrayStatus", "需要登录认证");
-    return QString::fromStdString(status);
-}
 
 QString trayToolTip(const ServiceSnapshot& snapshot) {
     QStringList lines;

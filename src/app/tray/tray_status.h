@@ -19,10 +19,6 @@ namespace vorna {
 // answers (the context keeps the last ones it gave).
 QString trayToolTip(const ServiceSnapshot& snapshot);
 
-// A network status word in the user's words ("ACCESS_DENIED": "等待授权"); an unknown word
-// as it is.
-QString networkStatusText(const std::string& status);
-
 // The notification of one change: its subject (a later one on the same subject takes its place),
 // summary and body ("研发测试网络" and "等待授权", "ZeroTier One" and "服务已停止", ...), and
 // whether it warns.

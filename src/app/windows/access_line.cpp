@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/windows/keyboard.h"
 #include "app/windows/main_window_texts.h"
 #include "app/windows/notices.h"
 
@@ -24,6 +25,7 @@ AccessLine::AccessLine(QWidget* parent) : QWidget(parent) {
     button_ = new QPushButton(texts::accessButton(), this);
     button_->setObjectName("accessLine_btn");
     connect(button_, &QPushButton::clicked, this, &AccessLine::accessRequested);
+    pressOnEnter(button_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

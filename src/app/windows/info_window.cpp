@@ -17,6 +17,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/windows/keyboard.h"
 #include "app/windows/notices.h"
 #include "app/windows/report_view.h"
 #include "core/log/logger.h"
@@ -66,6 +67,7 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     : QWidget(parent), maintenance_(std::move(maintenance)) {
     setWindowTitle(QCoreApplication::translate("InfoWindow", "Info"));
     resize(720, 640);
+    announceAsWindow(this);
 
     checkUpdateButton_ =
         new QPushButton(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)),
@@ -92,6 +94,13 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
 
     connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
     connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
+    pressOnEnterInside(this);
+    closeOnEscape(this);
+    reportView_->setAccessibleName(QCoreApplication::translate("InfoWindow", "诊断报告"));
+    // The report takes the keys first: a stray Space or Enter scrolls it instead of starting an
+    // update and a restart.
+    setTabOrder(reportView_, checkUpdateButton_);
+    setTabOrder(checkUpdateButton_, copyButton_);
 }
 
 void InfoWindow::setReport(std::shared_ptr<const std::string> report) {
@@ -133,6 +142,7 @@ void InfoWindow::setVisible(bool visible) {
                     std::make_shared<const std::string>(diagnosticReport(*latest)));
         }
         reportGivenWhileClosed_ = false;
+        reportView_->setFocus();
     }
     // Centred on the screen the first time; afterwards Qt keeps the place it was left at.
     if (visible && !placed_ && isWindow()) {

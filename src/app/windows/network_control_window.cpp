@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/windows/custom_button.h"
+#include "app/windows/keyboard.h"
 #include "app/windows/window_placement.h"
 #include "base/text.h"
 #include "core/log/logger.h"
@@ -49,6 +50,7 @@ std::string savedName(const std::string& text) {
 
 NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");
+    announceAsWindow(this);
     networkContainer = new QVBoxLayout(this);
     networkContainer->setContentsMargins(8, 8, 8, 8);
 
@@ -70,6 +72,10 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
         QCoreApplication::translate("NetworkControlWindow", "Allow Default Router Override"));
     check_Allow_DNS_Config = new QCheckBox(
         QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
+    check_Allow_Managed->setObjectName("check_Allow_Managed");
+    check_Allow_Global_IPs->setObjectName("check_Allow_Global_IPs");
+    check_Allow_Default_Router->setObjectName("check_Allow_Default_Router");
+    check_Allow_DNS_Config->setObjectName("check_Allow_DNS_Config");
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
     watchPermission(check_Allow_Default_Router, ReqAllowDefault);
@@ -92,6 +98,8 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
         widget->setParent(this);
         widget->hide();
     }
+    pressOnEnterInside(this);
+    closeOnEscape(this);
 }
 
 void NetworkControlWindow::connectListActions() {
@@ -145,6 +153,13 @@ void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
         this, besideMainWindowPlace(main_.geometry(), size, leftOfMain, availableAreaFor(&main_)));
 }
 
+void NetworkControlWindow::setTitle(const std::string& name, const std::string& id) {
+    setWindowTitle(QString::fromStdString(name));
+    // A screen reader names the window by its network also when it has no name.
+    setAccessibleName(QCoreApplication::translate("NetworkControlWindow", "网络 %1")
+                          .arg(QString::fromStdString(name.empty() ? id : name)));
+}
+
 void NetworkControlWindow::showDetails(const SZtNetwok& network) {
     networkWS_Label_Network->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), network.Nwid));
@@ -166,7 +181,7 @@ void NetworkControlWindow::showDetails(const SZtNetwok& network) {
         labelText(QCoreApplication::translate("NetworkControlWindow", "类型"), network.Type));
     networkWS_Label_Status->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "状态"), network.Status));
-    setWindowTitle(QString::fromStdString(network.Name));
+    setTitle(network.Name, network.Id);
     shown_ = network;
 }
 
@@ -208,7 +223,7 @@ void NetworkControlWindow::openSaved(CustomButton* btn_network) {
     if (pieces.size() < 3) {
         LogError("networkWS_btn_ReConnect.Err" + networkWS_btn_ReConnect->text().toStdString());
     } else {
-        setWindowTitle(QString::fromStdString(savedName(text)));
+        setTitle(savedName(text), pieces[0]);
         networkWS_Label_Network->setText(
             labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), pieces[0]));
         ztCtrlInfo.setCurNwid(pieces[0]);

@@ -72,6 +72,8 @@ class NetworkControlWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The window's title (the network's name) and its accessible name.
+    void setTitle(const std::string& name, const std::string& id);
     // The details, the boxes (but those being sent) and the title of network.
     void showDetails(const SZtNetwok& network);
     void fillWith(std::initializer_list<QWidget*> widgets);

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CustomButton</name>
+    <message>
+        <source>状态: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>已保存, 未加入</source>
+        <translation>Saved, not joined</translation>
+    </message>
+</context>
+<context>
     <name>InfoWindow</name>
     <message>
         <source>Info</source>
@@ -34,6 +45,10 @@
     <message>
         <source>检查升级失败: %1</source>
         <translation>Update check failed: %1</translation>
+    </message>
+    <message>
+        <source>诊断报告</source>
+        <translation>Diagnostic report</translation>
     </message>
 </context>
 <context>
@@ -118,6 +133,18 @@
         <source>它不是 systemd 服务: 请按安装方式启动它</source>
         <translation>Not a systemd service: start it as installed</translation>
     </message>
+    <message>
+        <source>16 位十六进制数字; 按 Enter 加入网络</source>
+        <translation>16 hexadecimal digits; Enter joins the network</translation>
+    </message>
+    <message>
+        <source>已加入的网络</source>
+        <translation>Joined networks</translation>
+    </message>
+    <message>
+        <source>已保存的网络</source>
+        <translation>Saved networks</translation>
+    </message>
 </context>
 <context>
     <name>NetworkControlWindow</name>
@@ -168,6 +195,41 @@
     <message>
         <source>状态</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>网络 %1</source>
+        <translation>Network %1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkState</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>正在获取配置</source>
+        <translation>Requesting configuration</translation>
+    </message>
+    <message>
+        <source>等待授权</source>
+        <translation>Waiting for authorisation</translation>
+    </message>
+    <message>
+        <source>网络不存在</source>
+        <translation>Network not found</translation>
+    </message>
+    <message>
+        <source>端口错误</source>
+        <translation>Port error</translation>
+    </message>
+    <message>
+        <source>客户端版本过旧</source>
+        <translation>Client too old</translation>
+    </message>
+    <message>
+        <source>需要登录认证</source>
+        <translation>Login required</translation>
     </message>
 </context>
 <context>
@@ -244,34 +306,6 @@
     <message>
         <source>通知</source>
         <translation>Notifications</translation>
-    </message>
-    <message>
-        <source>正常</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>正在获取配置</source>
-        <translation>Requesting configuration</translation>
-    </message>
-    <message>
-        <source>等待授权</source>
-        <translation>Waiting for authorisation</translation>
-    </message>
-    <message>
-        <source>网络不存在</source>
-        <translation>Network not found</translation>
-    </message>
-    <message>
-        <source>端口错误</source>
-        <translation>Port error</translation>
-    </message>
-    <message>
-        <source>客户端版本过旧</source>
-        <translation>Client too old</translation>
-    </message>
-    <message>
-        <source>需要登录认证</source>
-        <translation>Login required</translation>
     </message>
     <message>
         <source>服务已启动</source>
