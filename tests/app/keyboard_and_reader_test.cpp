@@ -76,7 +76,7 @@ TEST_F(KeyboardAndReaderTest, EnterInTheIdEntryJoins) {
 
 TEST_F(KeyboardAndReaderTest, EnterAndSpacePressAFocusedButton) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        CustomButton* lab = button(w_->networkListContainer_Conn, 1);
+        CustomButton* lab = button(connectedList(), 1);
         lab->setFocus();
         QTest::keyClick(lab, key);
         ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); })) << key;
@@ -99,7 +99,7 @@ TEST_F(KeyboardAndReaderTest, EnterAndSpacePressAFocusedButton) {
 }
 
 TEST_F(KeyboardAndReaderTest, EscapeHidesTheControlAndInfoWindowsAsClosingDoes) {
-    button(w_->networkListContainer_Conn, 0)->click();
+    button(connectedList(), 0)->click();
     ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
     ctrl_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(ctrl_.get()));
@@ -129,7 +129,7 @@ TEST_F(KeyboardAndReaderTest, TheInfoWindowOpensWithTheFocusOnTheReport) {
     info.show();
     info.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
-    EXPECT_EQ(QApplication::focusWidget(), info.reportView());
+    EXPECT_EQ(QApplication::focusWidget(), child<ReportView>(info, "reportView"));
     // A stray Space or Enter starts no update (and no restart).
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -145,8 +145,8 @@ TEST_F(KeyboardAndReaderTest, WindowsAreFramesWithTheirTitles) {
     InfoWindow& info = shell_->infoWindow();
     EXPECT_EQ(roleOf(&info), QAccessible::Window);
     EXPECT_EQ(accessible(&info, QAccessible::Name), "Info");
-    EXPECT_EQ(accessible(info.reportView(), QAccessible::Name), "诊断报告");
-    button(w_->networkListContainer_Conn, 1)->click();
+    EXPECT_EQ(accessible(child<ReportView>(info, "reportView"), QAccessible::Name), "诊断报告");
+    button(connectedList(), 1)->click();
     ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
     EXPECT_EQ(roleOf(ctrl_.get()), QAccessible::Window);
     EXPECT_EQ(accessible(ctrl_.get(), QAccessible::Name), "网络 lab");
@@ -156,20 +156,19 @@ TEST_F(KeyboardAndReaderTest, TheEntryTheListsAndEveryListButtonSpeakPlainText) 
     EXPECT_EQ(accessible(entry(), QAccessible::Name), "网络ID");
     EXPECT_EQ(accessible(entry(), QAccessible::Description),
               "16 位十六进制数字; 按 Enter 加入网络");
-    EXPECT_EQ(accessible(w_->networkListContainer_Conn, QAccessible::Name), "已加入的网络");
-    EXPECT_EQ(accessible(w_->networkListContainer_Disc, QAccessible::Name), "已保存的网络");
+    EXPECT_EQ(accessible(connectedList(), QAccessible::Name), "已加入的网络");
+    EXPECT_EQ(accessible(savedList(), QAccessible::Name), "已保存的网络");
 
     const struct {
         CustomButton* button;
         std::string name;
         QString description;
     } cases[] = {
-        {button(w_->networkListContainer_Conn, 0),
-         std::string(kHome) + " \xE2\x88\x9A         home", "状态: 正常\n10.147.17.5/24"},
-        {button(w_->networkListContainer_Conn, 1), std::string(kLab) + " \xE2\x88\x9A          lab",
+        {button(connectedList(), 0), std::string(kHome) + " \xE2\x88\x9A         home",
+         "状态: 正常\n10.147.17.5/24"},
+        {button(connectedList(), 1), std::string(kLab) + " \xE2\x88\x9A          lab",
          "状态: 等待授权\n10.147.17.5/24"},
-        {button(w_->networkListContainer_Disc, 0), "9a00000000000001 -         cafe",
-         "已保存, 未加入"},
+        {button(savedList(), 0), "9a00000000000001 -         cafe", "已保存, 未加入"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.button, nullptr);
@@ -178,13 +177,13 @@ TEST_F(KeyboardAndReaderTest, TheEntryTheListsAndEveryListButtonSpeakPlainText) 
         EXPECT_EQ(accessible(c.button, QAccessible::Description), c.description) << c.name;
     }
     // The tool tip says the state too.
-    EXPECT_TRUE(button(w_->networkListContainer_Conn, 1)->toolTip().contains("状态: 等待授权"));
+    EXPECT_TRUE(button(connectedList(), 1)->toolTip().contains("状态: 等待授权"));
 
     // A status change reaches the description at the next refresh.
     service_.answer("GET", "/network", 200,
                     networkListJson({networkJson(kHome, "home"), networkJson(kLab, "lab")}));
     refreshOnce();
-    EXPECT_EQ(accessible(button(w_->networkListContainer_Conn, 1), QAccessible::Description),
+    EXPECT_EQ(accessible(button(connectedList(), 1), QAccessible::Description),
               "状态: 正常\n10.147.17.5/24");
 }
 
@@ -202,8 +201,8 @@ QColor dotColour(CustomButton* button) {
 }
 
 TEST_F(KeyboardAndReaderTest, EachConnectedButtonShowsItsNetworksStateBesideItsText) {
-    CustomButton* home = button(w_->networkListContainer_Conn, 0);
-    CustomButton* lab = button(w_->networkListContainer_Conn, 1);
+    CustomButton* home = button(connectedList(), 0);
+    CustomButton* lab = button(connectedList(), 1);
     // The Part's text is kept as it is.
     EXPECT_EQ(home->textUtf8(), std::string(kHome) + " \xE2\x88\x9A         home");
     const QColor ok = dotColour(home);
@@ -212,7 +211,7 @@ TEST_F(KeyboardAndReaderTest, EachConnectedButtonShowsItsNetworksStateBesideItsT
     EXPECT_LT(std::abs(ok.hue() - networkStateColour("OK").hue()), 12);
     EXPECT_LT(std::abs(denied.hue() - networkStateColour("ACCESS_DENIED").hue()), 12);
     // Saved buttons have no state to show.
-    EXPECT_TRUE(button(w_->networkListContainer_Disc, 0)->icon().isNull());
+    EXPECT_TRUE(button(savedList(), 0)->icon().isNull());
 }
 
 TEST_F(KeyboardAndReaderTest, ALongNameIsCutAtTheEndAndTheIdsStayInOneColumn) {
@@ -221,8 +220,8 @@ TEST_F(KeyboardAndReaderTest, ALongNameIsCutAtTheEndAndTheIdsStayInOneColumn) {
                                      networkJson(kLab, "a-very-long-network-name-from-the-lab")}));
     refreshOnce();
     entry()->setFocus();  // no button shows focus
-    CustomButton* home = button(w_->networkListContainer_Conn, 0);
-    CustomButton* lab = button(w_->networkListContainer_Conn, 1);
+    CustomButton* home = button(connectedList(), 0);
+    CustomButton* lab = button(connectedList(), 1);
     ASSERT_TRUE(waitUntil([&] { return lab->text().contains(QChar(0x2026)); }))
         << lab->text().toStdString();
     EXPECT_TRUE(lab->text().startsWith(kLab));

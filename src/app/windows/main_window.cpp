@@ -64,6 +64,7 @@ void MainWindow::createJoinWidgets() {
     column->setContentsMargins(6, 6, 6, 6);
 
     fullScroll = new QScrollArea;
+    fullScroll->setObjectName("fullScroll");
     fullScroll->setWidget(fullContainer);
     fullScroll->setWidgetResizable(true);
     fullScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -90,6 +91,7 @@ void MainWindow::createServiceButton() {
     pressOnEnter(oneServer_btn_status);
 
     accessLine = new AccessLine;
+    accessLine->setObjectName("accessLine");
     if (!platform::canAskForAdminRights()) {
         const std::string command = platform::manualTokenCopyCommand(platform::serviceHomeDir());
         if (!command.empty())
