@@ -155,7 +155,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
         return failed(moved.error().text);
     }
     LogInfo("App downloaded and moved successfully.");
-    return {exe.string(), true};
+    return {exe.string(), true, std::nullopt};
 }
 
 UpdateCheckResult checkUpdateApp(std::string_view startName) {

@@ -252,8 +252,9 @@ TEST_F(ReportTest, TheEnglishReportHasTheChineseLayout) {
              at = translated.find(from, at + std::strlen(to))) {
             translated.replace(at, std::strlen(from), to);
         }
-        if (std::string_view(from).ends_with(": "))
+        if (std::string_view(from).ends_with(": ")) {
             EXPECT_EQ(visualLen(from), visualLen(to)) << to;
+        }
     }
     EXPECT_EQ(translated, english);
     // The peer table's headings start in the same columns.
