@@ -198,7 +198,7 @@ TEST(InfoWindow, CopyOfTheInitialTextLogsNullAtErrorLevel) {
 
 TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     MaintenanceRecord record;
-    InfoWindow info(fakeMaintenance(record, {"", false}));
+    InfoWindow info(fakeMaintenance(record, {"", false, std::nullopt}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
@@ -251,7 +251,7 @@ TEST(InfoWindow, AFailedCheckSaysItFailedInOneLine) {
 
 TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
     MaintenanceRecord record;
-    InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false});
+    InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false, std::nullopt});
     maintenance.chkPlanet = [] { return PlanetCheckEnd::Refused; };
     InfoWindow info(std::move(maintenance));
     info.show();
@@ -264,7 +264,7 @@ TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
 
 TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     MaintenanceRecord record;
-    InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true}));
+    InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true, std::nullopt}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);

@@ -29,8 +29,9 @@ TEST(MainWindowPlace, NearTheBottomRightCornerOfTheFreeAreaAndInsideIt) {
     for (const auto& c : cases) {
         const QPoint place = mainWindowPlace(c.available, kMain);
         EXPECT_EQ(place, c.place) << c.screen;
-        if (c.available.width() >= kMain.width() && c.available.height() >= kMain.height())
+        if (c.available.width() >= kMain.width() && c.available.height() >= kMain.height()) {
             EXPECT_TRUE(c.available.contains(QRect(place, kMain))) << c.screen;
+        }
     }
 }
 
