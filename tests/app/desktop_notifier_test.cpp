@@ -11,6 +11,7 @@
 #include "app/tray/tray_status.h"
 #include "app/wait_until.h"
 #include "app/windows/theme.h"
+#include "service_snapshots.h"
 #include "support/log_capture.h"
 #include "support/posix/fake_notifications.h"
 #include "support/posix/private_bus.h"
@@ -18,19 +19,6 @@
 
 namespace vorna::test {
 namespace {
-
-SZtNetwok network(std::string id, std::string name, std::string status) {
-    SZtNetwok n;
-    n.Id = std::move(id);
-    n.Name = std::move(name);
-    n.Status = std::move(status);
-    return n;
-}
-
-ServiceSnapshot running(std::vector<SZtNetwok> networks) {
-    return {true, true, AccessProblem::None,
-            std::make_shared<const std::vector<SZtNetwok>>(std::move(networks))};
-}
 
 bool hasHint(const FakeNotifications::Notification& note, const std::string& name) {
     return std::find(note.hints.begin(), note.hints.end(), name) != note.hints.end();

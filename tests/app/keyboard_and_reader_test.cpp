@@ -28,12 +28,6 @@ namespace {
 constexpr const char* kHome = "8056c2e21c000001";
 constexpr const char* kLab = "8056c2e21c000002";
 
-std::string withStatus(const std::string& network, const std::string& status) {
-    nlohmann::json record = nlohmann::json::parse(network);
-    record["status"] = status;
-    return record.dump();
-}
-
 QString accessible(QObject* object, QAccessible::Text text) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
     return face != nullptr ? face->text(text) : QString("<no interface>");

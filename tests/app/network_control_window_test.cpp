@@ -218,13 +218,6 @@ TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
     EXPECT_EQ(service_.requests().at(0).body, R"({"allowDNS":true})");
 }
 
-// A network record as the service lists it, with another status.
-std::string withStatus(const std::string& network, const std::string& status) {
-    nlohmann::json record = nlohmann::json::parse(network);
-    record["status"] = status;
-    return record.dump();
-}
-
 TEST_F(ControlWindowTest, WhileOpenTheConnectedViewFollowsEachRefresh) {
     openConnected(1);  // lab: OK, every permission off
     ASSERT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Status")->text(), "状态\t: OK");

@@ -83,6 +83,12 @@ std::string networkJson(const std::string& id, const std::string& name, bool all
     return network.dump();
 }
 
+std::string withStatus(const std::string& networkJson, const std::string& status) {
+    nlohmann::json network = nlohmann::json::parse(networkJson);
+    network["status"] = status;
+    return network.dump();
+}
+
 std::string networkListJson(const std::vector<std::string>& networks) {
     std::string text = "[";
     for (size_t i = 0; i < networks.size(); ++i)

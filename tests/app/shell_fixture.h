@@ -46,6 +46,8 @@ class FakeSystemctl {
 std::string networkJson(const std::string& id, const std::string& name, bool allowManaged = true,
                         bool allowGlobal = false, bool allowDefault = false, bool allowDNS = false);
 std::string networkListJson(const std::vector<std::string>& networks);
+// The same record with another status ("ACCESS_DENIED", ...).
+std::string withStatus(const std::string& networkJson, const std::string& status);
 
 // A window the shell owns, used like the unique_ptr the tests held before the shell existed.
 template <class Window>

@@ -9,28 +9,14 @@
 
 #include "app/tray/status_icon.h"
 #include "app/windows/theme.h"
+#include "service_snapshots.h"
 
 namespace vorna {
 namespace {
 
-SZtNetwok network(std::string id, std::string name, std::string status,
-                  std::vector<std::string> addresses = {}) {
-    SZtNetwok n;
-    n.Id = std::move(id);
-    n.Name = std::move(name);
-    n.Status = std::move(status);
-    for (auto& address : addresses)
-        n.AssignedAddresses.push_back(std::move(address));
-    n.AssignedAddresses.isNull = false;
-    return n;
-}
-
-ServiceSnapshot running(std::vector<SZtNetwok> networks) {
-    return {true, true, AccessProblem::None,
-            std::make_shared<const std::vector<SZtNetwok>>(std::move(networks))};
-}
-
-const ServiceSnapshot stopped{false, false, AccessProblem::None, nullptr};
+using test::network;
+using test::running;
+using test::stopped;
 
 TEST(StatusIcon, DrawsEachLookAtEverySizeAndScale) {
     const QIcon base = appIcon();

@@ -85,11 +85,9 @@ const sd_bus_vtable kNotifications[] = {
 
 FakeNotifications::FakeNotifications(const std::string& address, bool bodyMarkup)
     : bodyMarkup_(bodyMarkup) {
-    if (sd_bus_new(&bus_) < 0)
-        return;
+    bus_ = connectToBus(address);
     const bool ready =
-        sd_bus_set_address(bus_, address.c_str()) >= 0 && sd_bus_set_bus_client(bus_, 1) >= 0 &&
-        sd_bus_start(bus_) >= 0 &&
+        bus_ != nullptr &&
         sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/Notifications",
                                  "org.freedesktop.Notifications", kNotifications, this) >= 0 &&
         sd_bus_request_name(bus_, "org.freedesktop.Notifications", 0) >= 0;

@@ -76,11 +76,9 @@ FakeSystemd::FakeSystemd(const std::string& address, std::string unit,
         return;
     unitPath_ = path;
     std::free(path);
-    if (sd_bus_new(&bus_) < 0)
-        return;
+    bus_ = connectToBus(address);
     const bool ready =
-        sd_bus_set_address(bus_, address.c_str()) >= 0 && sd_bus_set_bus_client(bus_, 1) >= 0 &&
-        sd_bus_start(bus_) >= 0 &&
+        bus_ != nullptr &&
         sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/systemd1",
                                  "org.freedesktop.systemd1.Manager", kManager, this) >= 0 &&
         sd_bus_add_object_vtable(bus_, nullptr, unitPath_.c_str(), "org.freedesktop.systemd1.Unit",
