@@ -204,8 +204,26 @@ TEST_F(KeyboardAndReaderTest, EachConnectedButtonShowsItsNetworksStateBesideItsT
     ASSERT_TRUE(ok.isValid() && denied.isValid());
     EXPECT_LT(std::abs(ok.hue() - networkStateColour("OK").hue()), 12);
     EXPECT_LT(std::abs(denied.hue() - networkStateColour("ACCESS_DENIED").hue()), 12);
-    // Saved buttons have no state to show.
-    EXPECT_TRUE(button(savedList(), 0)->icon().isNull());
+    // Saved buttons show a ring in the dot's place, with no colour of a state.
+    CustomButton* saved = button(savedList(), 0);
+    EXPECT_FALSE(saved->icon().isNull());
+    EXPECT_FALSE(dotColour(saved).isValid());
+    // The ids of both lists start in the same column.
+    const QImage connectedFace = home->grab().toImage();
+    const QImage savedFace = saved->grab().toImage();
+    const auto firstInk = [](const QImage& face) {
+        // The first column, right of the icon, where the text's ink begins.
+        const int iconEnd = face.width() / 8;
+        for (int x = iconEnd; x < face.width(); ++x) {
+            for (int y = face.height() / 4; y < face.height() * 3 / 4; ++y) {
+                if (face.pixelColor(x, y).lightness() < 80)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    EXPECT_GT(firstInk(connectedFace), 0);
+    EXPECT_EQ(firstInk(connectedFace), firstInk(savedFace));
 }
 
 TEST_F(KeyboardAndReaderTest, ALongNameIsCutAtTheEndAndTheIdsStayInOneColumn) {

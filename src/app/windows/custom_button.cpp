@@ -34,6 +34,8 @@ CustomButton::CustomButton(const std::string& text, std::optional<SZtNetwok> net
     // The list's width is the window's: a long network name must not widen the whole content
     // (every centred text would move out of sight); the button shortens its face instead.
     setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    if (!Net)
+        setIcon(savedNetworkIcon());
     pressOnEnter(this);
     updateDescriptions();
 }

@@ -34,22 +34,36 @@ QColor networkStateColour(const std::string& status) {
     return QColor(0x9e, 0x9e, 0x9e);      // grey
 }
 
-QIcon networkStateIcon(const std::string& status) {
+namespace {
+
+// A circle of colour at the sizes a button's icon takes at display scales 1 and 2: filled, or
+// only its outline.
+QIcon circleIcon(const QColor& colour, bool filled) {
     QIcon icon;
-    // Drawn at the sizes a button's icon takes at display scales 1 and 2.
     for (const int side : {16, 32}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(networkStateColour(status));
-        const qreal margin = side * 0.2;
+        const qreal line = side / 10.0;
+        painter.setPen(filled ? QPen(Qt::NoPen) : QPen(colour, line));
+        painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+        const qreal margin = side * 0.2 + (filled ? 0 : line / 2);
         painter.drawEllipse(QRectF(margin, margin, side - 2 * margin, side - 2 * margin));
         painter.end();
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+}  // namespace
+
+QIcon networkStateIcon(const std::string& status) {
+    return circleIcon(networkStateColour(status), true);
+}
+
+QIcon savedNetworkIcon() {
+    return circleIcon(QColor(0x9e, 0x9e, 0x9e), false);
 }
 
 }  // namespace vorna

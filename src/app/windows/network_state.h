@@ -16,7 +16,11 @@ QString networkStatusText(const std::string& status);
 // needsAttention), grey for one on its way (REQUESTING_CONFIGURATION) or unknown.
 QColor networkStateColour(const std::string& status);
 
-// A dot of that colour, for the list buttons.
+// A dot of that colour, for the connected list's buttons.
 QIcon networkStateIcon(const std::string& status);
+
+// A grey ring, for the saved list's buttons: a network that is not joined. It takes the dot's
+// room, so the ids of both lists stand in one column.
+QIcon savedNetworkIcon();
 
 }  // namespace vorna
