@@ -129,6 +129,13 @@ TEST_F(KeyboardAndReaderTest, TheInfoWindowOpensWithTheFocusOnTheReport) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(checks.load(), 0);
+    // After a click on the button the focus stays on the report: one check, not two.
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), child<ReportView>(info, "reportView"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return checks.load() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(checks.load(), 2);  // the planet check and the update check, once
     EXPECT_TRUE(info.findChild<QProgressBar*>() == nullptr ||
                 info.findChild<QProgressBar*>()->isHidden());
 }

@@ -101,6 +101,9 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     pressOnEnterInside(this);
     closeOnEscape(this);
     reportView_->setAccessibleName(QCoreApplication::translate("InfoWindow", "诊断报告"));
+    // A click on "检查升级" leaves the focus where it was, so a Space typed afterwards does not
+    // start a second check; Tab still reaches the button.
+    checkUpdateButton_->setFocusPolicy(Qt::TabFocus);
     // The report takes the keys first: a stray Space or Enter scrolls it instead of starting an
     // update and a restart.
     setTabOrder(reportView_, checkUpdateButton_);
