@@ -204,7 +204,7 @@ QColor dotColour(CustomButton* button) {
 TEST_F(KeyboardAndReaderTest, EachConnectedButtonShowsItsNetworksStateBesideItsText) {
     CustomButton* home = button(connectedList(), 0);
     CustomButton* lab = button(connectedList(), 1);
-    // The Part's text is kept as it is.
+    // The button's own text is kept as it is; the dot comes before it.
     EXPECT_EQ(home->textUtf8(), std::string(kHome) + " \xE2\x88\x9A         home");
     const QColor ok = dotColour(home);
     const QColor denied = dotColour(lab);
