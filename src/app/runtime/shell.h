@@ -87,6 +87,7 @@ class Shell {
     Workers settingsWrites_;  // ends before the writer it writes through
     std::unique_ptr<AccessWatch> access_;
     std::unique_ptr<TrayStatus> trayStatus_;
+    ServiceStateReader serviceState_;  // the refresh thread's
     RefreshTargets targets_;
     std::unique_ptr<RefreshLoop> refresh_;
 };
