@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,23 @@ inline std::string noisyBytes(size_t size, unsigned seed) {
     }
     return bytes;
 }
+
+// Where a link planted at a download's name may point: a file of someone else's, and a file
+// that does not exist yet. A download must write through neither.
+struct LinkTargets {
+    explicit LinkTargets(const TempDir& dir) : victim(dir / "victim"), unborn(dir / "unborn") {
+        writeFile(victim, victimContent);
+    }
+    // Both are as they were: the victim's content kept, the unborn file still not there.
+    void expectUntouched() const {
+        EXPECT_EQ(readFile(victim), victimContent);
+        EXPECT_FALSE(std::filesystem::exists(unborn));
+    }
+
+    static constexpr const char* victimContent = "someone else's file";
+    const std::filesystem::path victim;
+    const std::filesystem::path unborn;
+};
 
 // The MD5 digest of content as the planet check logs it: 32 lower-case hexadecimal digits.
 inline std::string md5Hex(const std::string& content) {

@@ -292,11 +292,8 @@ TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
 }
 
 TEST_F(PlanetCheck, ALinkPlantedAtTheDownloadsNameIsNeitherWrittenThroughNorInstalled) {
-    // A link to a file of someone else's, and one to a file that does not exist yet.
-    const fs::path victim = dir / "victim";
-    test::writeFile(victim, "someone else's file");
-    const fs::path unborn = dir / "unborn";
-    for (const fs::path& target : {victim, unborn}) {
+    const test::LinkTargets targets(dir);
+    for (const fs::path& target : {targets.victim, targets.unborn}) {
         SCOPED_TRACE(target.filename().string());
         installPlanet(installedContent);
         fs::create_symlink(target, tmp);
@@ -306,8 +303,7 @@ TEST_F(PlanetCheck, ALinkPlantedAtTheDownloadsNameIsNeitherWrittenThroughNorInst
         EXPECT_FALSE(fs::is_symlink(planet));
         EXPECT_FALSE(fs::exists(tmp));
     }
-    EXPECT_EQ(test::readFile(victim), "someone else's file");
-    EXPECT_FALSE(fs::exists(unborn));
+    targets.expectUntouched();
 }
 
 TEST_F(PlanetCheck, AStopEndsADownloadThatHangsAndChangesNothing) {

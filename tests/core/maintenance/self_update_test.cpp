@@ -217,11 +217,8 @@ TEST_F(SelfUpdate, FailedTransfersAreLoggedAndLeaveNoPartOfTheDownload) {
 }
 
 TEST_F(SelfUpdate, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorInstalled) {
-    // A link to a file of someone else's, and one to a file that does not exist yet.
-    const fs::path victim = dir / "victim";
-    test::writeFile(victim, "someone else's file");
-    const fs::path unborn = dir / "unborn";
-    for (const fs::path& target : {victim, unborn}) {
+    const test::LinkTargets targets(dir);
+    for (const fs::path& target : {targets.victim, targets.unborn}) {
         SCOPED_TRACE(target.filename().string());
         test::writeFile(exe, currentBuild);
         fs::remove(backup);
@@ -231,8 +228,7 @@ TEST_F(SelfUpdate, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorInsta
         EXPECT_EQ(files(), (Files{newBuild, std::nullopt, currentBuild}));
         EXPECT_FALSE(fs::is_symlink(exe));
     }
-    EXPECT_EQ(test::readFile(victim), "someone else's file");
-    EXPECT_FALSE(fs::exists(unborn));
+    targets.expectUntouched();
 }
 
 TEST_F(SelfUpdate, AStopEndsADownloadThatHangsAndChangesNothing) {
