@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,9 @@ std::filesystem::path userStateDir();
 bool mayWrite(const std::filesystem::path& folder);
 
 // The second place the service token may be copied to for a desktop user
-// (~/.zeroTierOneAuthToken on Linux); none on Windows.
-std::optional<std::filesystem::path> userTokenCopyPath();
+// (~/.zeroTierOneAuthToken on Linux). Fails on Windows, which keeps no such copy, and where
+// HOME is not an absolute path: the copy never lands in the working folder.
+Result<std::filesystem::path> userTokenCopyPath();
 
 // The service token read with the administrator's rights, asked for once (pkexec on Linux).
 struct AdminTokenRead {
@@ -63,7 +65,10 @@ inline constexpr size_t adminReadLimit = 1024;
 // "pkexec /usr/bin/cat <home>/authtoken.secret", no shell, the program's full path fixed, the
 // service home (absolute and normalised, or refused) as the one variable part. An answer over
 // adminReadLimit bytes fails. Unavailable on Windows.
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome);
+// A stop request (the program is quitting) kills pkexec, waiting for the password dialog, and
+// reaps it; the read then fails.
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome,
+                                               std::stop_token stop = {});
 
 // Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed).
 bool canAskForAdminRights();
@@ -89,6 +94,31 @@ struct NewFileOptions {
 Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
                      NewFileOptions options = {});
 
+// An icon as pixels: RGBA, 8 bits a channel, rows top to bottom without padding.
+struct NotificationImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes; empty: no image
+};
+
+// A notification for the desktop.
+struct DesktopNotification {
+    std::string appName;       // the program's name as the desktop shows it
+    std::string appIcon;       // the icon's name in the icon theme (an installed program's)
+    std::string desktopEntry;  // the desktop entry's name without ".desktop"
+    std::string summary;
+    std::string body;         // plain text
+    uint32_t replacesId = 0;  // the id of the notification it takes the place of; 0: none
+    bool critical = false;
+    NotificationImage image;  // the icon itself, for a program not installed
+};
+
+// Shows the notification through the desktop's notification service (on Linux
+// org.freedesktop.Notifications on the session bus, with a time-out of a few seconds) and
+// returns the id the service gave it. Fails when no session bus or no notification service
+// answers, and on Windows, which has none.
+Result<uint32_t> showDesktopNotification(const DesktopNotification& notification);
+
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {
     std::string output;
@@ -103,7 +133,9 @@ CommandResult runProgram(std::string_view program, std::string_view arg1, std::s
 
 // The ZeroTier One system service: start/stop ("start" or "stop") and the state query, whose
 // output on every system has the Windows form "STATE : 4 RUNNING".
-CommandResult serviceControl(std::string_view verb);
+// A stop request ends the command where it can be ended (pkexec waiting for the password, on
+// Linux), as a failure.
+CommandResult serviceControl(std::string_view verb, std::stop_token stop = {});
 CommandResult serviceQuery();
 
 // One record per adapter; fails as a whole, with "<call>: <system description>".

@@ -153,7 +153,7 @@ TEST_F(AccessTest, NoTokenFileAtAllAndNoPkexecNamesTheCommandToRun) {
     ASSERT_TRUE(line()->isVisible());
     const std::string text = line()->label()->text().toStdString();
     EXPECT_EQ(text.rfind("无法读取服务的访问令牌\n", 0), 0u) << text;
-    EXPECT_NE(text.find("sudo cp " + (temp_.path() / "service" / "authtoken.secret").string() +
+    EXPECT_NE(text.find("sudo cp -- " + (temp_.path() / "service" / "authtoken.secret").string() +
                         " ~/.zeroTierOneAuthToken"),
               std::string::npos)
         << text;
@@ -175,7 +175,8 @@ TEST_F(AccessTest, TheTrayNotifiesANetworkThatGoesToAccessDenied) {
     refreshOnce();
     EXPECT_EQ(shell_->trayStatus().look(), ServiceLook::Attention);
     ASSERT_EQ(notified.count(), 1);
-    EXPECT_EQ(notified.at(0).at(1).toString(), "研发测试网络: 等待授权");
+    EXPECT_EQ(notified.at(0).at(0).toString(), "研发测试网络");
+    EXPECT_EQ(notified.at(0).at(1).toString(), "等待授权");
     EXPECT_TRUE(shell_->trayStatus().toolTip().contains("研发测试网络  10.147.17.5/24  等待授权"));
 }
 

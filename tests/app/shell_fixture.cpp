@@ -20,6 +20,7 @@ case "$1" in
   is-active)
     s=$(cat "$d/state")
     if [ "$s" = missing ]; then echo "Unit zerotier-one.service could not be found." >&2; exit 4; fi
+    if [ "$s" = broken ]; then echo "Failed to connect to bus: Connection refused" >&2; exit 1; fi
     echo "$s"
     [ "$s" = active ] && exit 0
     exit 3 ;;
@@ -82,6 +83,12 @@ std::string networkJson(const std::string& id, const std::string& name, bool all
     return network.dump();
 }
 
+std::string withStatus(const std::string& networkJson, const std::string& status) {
+    nlohmann::json network = nlohmann::json::parse(networkJson);
+    network["status"] = status;
+    return network.dump();
+}
+
 std::string networkListJson(const std::vector<std::string>& networks) {
     std::string text = "[";
     for (size_t i = 0; i < networks.size(); ++i)
@@ -131,9 +138,10 @@ void ShellTest::buildWindows() {
     ShellOptions options;
     options.startSampler = false;
     options.loadConfig = false;
-    options.startRefresh = false;
+    options.startRefresh = startRefresh_;
     options.installTray = false;
-    options.maintenance = InfoWindow::Maintenance{};
+    options.maintenance = maintenance_;
+    options.writeSettings = writeSettings_;
     shell_ = std::make_unique<Shell>(*qApp, options);
     w_ = &shell_->mainWindow();
     ctrl_ = &shell_->controlWindow();
@@ -143,7 +151,7 @@ void ShellTest::buildWindows() {
 
 void ShellTest::refreshOnce() {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
+    applyRefresh(collectRefresh(targets.access, targets.reports, targets.serviceState), targets);
 }
 
 QWidget* ShellTest::connectedList() const {

@@ -31,7 +31,8 @@ namespace vorna::test {
 class FakeSystemctl {
   public:
     explicit FakeSystemctl(const std::filesystem::path& dir, ScopedEnv& env);
-    // "active", "inactive", "activating", ... or "missing" for an unknown unit.
+    // "active", "inactive", "activating", ..., "missing" for an unknown unit, or "broken" for
+    // a query that fails.
     void setState(const std::string& state);
     std::string state() const;
     // The verbs of every start and stop, in order.
@@ -45,6 +46,8 @@ class FakeSystemctl {
 std::string networkJson(const std::string& id, const std::string& name, bool allowManaged = true,
                         bool allowGlobal = false, bool allowDefault = false, bool allowDNS = false);
 std::string networkListJson(const std::vector<std::string>& networks);
+// The same record with another status ("ACCESS_DENIED", ...).
+std::string withStatus(const std::string& networkJson, const std::string& status);
 
 // A window the shell owns, used like the unique_ptr the tests held before the shell existed.
 template <class Window>
@@ -72,8 +75,8 @@ class ShellTest : public ::testing::Test {
     std::filesystem::path savedNetworksFile() const;
 
     // The windows, their content and the saved list from ztSaves, as the program builds them
-    // (without the sampler, the configuration loading, the refresh thread and the tray); the
-    // main window is shown. A second call builds them afresh.
+    // (without the sampler, the configuration loading, the refresh thread unless asked for and
+    // the tray); the main window is shown. A second call builds them afresh.
     void buildWindows();
 
     // One refresh cycle: the service work here, then the widget changes.
@@ -85,6 +88,12 @@ class ShellTest : public ::testing::Test {
     QWidget* savedList() const;
     std::vector<std::string> buttonTexts(QWidget* list) const;
     CustomButton* button(QWidget* list, size_t index) const;
+
+    // How the shell built by buildWindows writes the settings file, what its info window's
+    // maintenance does (nothing), and whether its refresh thread runs.
+    UserSettingsWriter::Write writeSettings_ = writeUserSettings;
+    InfoWindow::Maintenance maintenance_{};
+    bool startRefresh_ = false;
 
     TempDir temp_;
     ScopedEnv env_;

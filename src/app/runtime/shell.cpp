@@ -1,8 +1,6 @@
 #include "app/runtime/shell.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <cstdio>
 #include <stop_token>
@@ -38,6 +36,8 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     const bool tokenRead = options.loadConfig ? loadConfig() : true;
     access_ = std::make_unique<AccessWatch>(tokenRead);
     readSettings();
+    settingsWriter_ =
+        std::make_unique<UserSettingsWriter>(userSettingsPath(), std::move(options.writeSettings));
     // The tray's state is kept from the first refresh on; the icon itself comes last.
     trayStatus_ = std::make_unique<TrayStatus>(nullptr, appIcon(), settings_.notifications);
     w_->createJoinWidgets();
@@ -61,7 +61,9 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         },
         access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
-        &reports_};
+        &reports_,
+        &serviceState_,
+        networkCtrlWin_.get()};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -103,6 +105,15 @@ void Shell::stopRefresh() {
         refresh_->stop();
 }
 
+void Shell::stopWork() {
+    stopRefresh();
+    w_->stopWork();
+    networkCtrlWin_->stopWork();
+    if (infoWS_)
+        infoWS_->stopWork();
+    settingsWrites_.stopAndWait();
+}
+
 bool Shell::loadConfig() {
     const ConfigLoadResult config = ztLoadCfg();
     if (config.error) {
@@ -132,16 +143,20 @@ void Shell::installTray(QApplication& app) {
     if (tray == nullptr)
         return;
     trayStatus_->setTray(tray);
-    addNotificationsItem(tray->contextMenu(), settings_.notifications, [this](bool on) {
-        trayStatus_->setNotificationsOn(on);
-        settings_.notifications = on;
-        if (const Outcome written = writeUserSettings(userSettingsPath(), settings_); !written)
-            LogError(written.error());
-    });
+    addNotificationsItem(tray->contextMenu(), settings_.notifications,
+                         [this](bool on) { setNotifications(on); });
     if (const std::filesystem::path entry = userAutostartFile(); !entry.empty()) {
         addAutostartItem(tray->contextMenu(), entry,
                          QCoreApplication::applicationFilePath().toStdString());
     }
+}
+
+void Shell::setNotifications(bool on) {
+    trayStatus_->setNotificationsOn(on);
+    settings_.notifications = on;
+    // The file is written on a worker: a slow disk never holds up the tray.
+    settingsWriter_->offer(settings_);
+    settingsWrites_.run([writer = settingsWriter_.get()] { writer->writeNewest(); });
 }
 
 // The list buttons open the control window; its leave and forget change the lists.
@@ -161,9 +176,9 @@ void Shell::connectWindows() {
 void Shell::placeMainWindow() {
     // Qt gives the screen in device-independent pixels, the unit of the window's own size: at a
     // display scale other than 1 the window still sits 280 x 640 of them from the corner, fully
-    // on the screen (in device pixels it would reach past the right edge).
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    placeContentAt(w_.get(), QPoint(screen.width() - 280, screen.height() - 640));
+    // on the screen (in device pixels it would reach past the right edge). The corner is that
+    // of the area the panels leave free, and on a small screen the window stays inside it.
+    placeContentAt(w_.get(), mainWindowPlace(availableAreaFor(nullptr), w_->size()));
 }
 
 }  // namespace vorna

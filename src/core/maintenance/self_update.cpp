@@ -31,7 +31,7 @@ bool isUpdate(const http::ResponseHead& head) {
            *head.declaredLength >= updateThresholdBytes;
 }
 
-Result<std::string> fetchSignature(const std::string& address) {
+Result<std::string> fetchSignature(const std::string& address, std::stop_token stop) {
     std::string signature;
     std::optional<long> status;
     const auto wantBody = [&](const http::ResponseHead& head) {
@@ -45,7 +45,7 @@ Result<std::string> fetchSignature(const std::string& address) {
         signature.append(piece);
         return {};
     };
-    const auto answer = http::download(address, wantBody, sink);
+    const auto answer = http::download(address, wantBody, sink, {.stop = std::move(stop)});
     if (!answer)
         return std::unexpected(answer.error());
     if (!answer->bodyRead) {
@@ -56,38 +56,47 @@ Result<std::string> fetchSignature(const std::string& address) {
     return signature;
 }
 
-// Downloads the update into target. Returns false without a message when the answer is no
-// update; failures are logged and also give false.
-bool downloadUpdate(const std::string& address, DownloadFile& target) {
-    const auto answer = downloadInto(address, target, isUpdate, updateSizeLimit);
+// Downloads the update into target: true when it is there, false without a message when the
+// answer is no update; failures are logged and returned.
+Result<bool> downloadUpdate(const std::string& address, DownloadFile& target,
+                            std::stop_token stop) {
+    const auto answer =
+        downloadInto(address, target, isUpdate, updateSizeLimit, {.stop = std::move(stop)});
     if (!answer) {
         LogError(answer.error());
-        return false;
+        return std::unexpected(answer.error());
     }
     if (!answer->bodyRead)
         return false;
     const uint64_t declared = answer->head.declaredLength.value_or(0);
     if (target.size() != declared) {
-        LogError(Error("GET " + http::urlWithoutQuery(address) + ": " +
-                       std::to_string(target.size()) + " of " + std::to_string(declared) +
-                       " bytes received"));
-        return false;
+        target.discard();
+        Error cut("GET " + http::urlWithoutQuery(address) + ": " + std::to_string(target.size()) +
+                  " of " + std::to_string(declared) + " bytes received");
+        LogError(cut);
+        return fail(std::move(cut));
     }
     return true;
 }
 
 // Deletes the download unless it carries the publisher's signature.
-bool acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
-    const auto signature = fetchSignature(setup.updateAddress + ".sig");
+Outcome acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
+    const auto signature = fetchSignature(setup.updateAddress + ".sig", setup.stop);
     const Outcome checked = signature
                                 ? verifyUpdateSignature(download, *signature, setup.publicKeyHex)
                                 : Outcome(std::unexpected(signature.error()));
     if (checked)
-        return true;
+        return {};
     std::error_code ignored;
     fs::remove(download, ignored);
     LogError("升级文件验证失败,已删除:", checked.error());
-    return false;
+    return fail("the downloaded build was rejected: " + checked.error().text);
+}
+
+UpdateCheckResult failed(std::string why) {
+    UpdateCheckResult result;
+    result.failure = Error(std::move(why));
+    return result;
 }
 
 }  // namespace
@@ -97,7 +106,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const auto executable = setup.executablePath();
     if (!executable) {
         console << "获取程序路径失败: " << executable.error().text << std::endl;
-        return {};
+        return failed(executable.error().text);
     }
     const fs::path exe = *executable;
     console << "程序路径: " << exe.string() << '\n'
@@ -109,10 +118,13 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const fs::path backup = fs::path(exe.native() + fs::path(".bk").native());
 
     DownloadFile target(tmp);
-    if (!downloadUpdate(setup.updateAddress, target))
-        return {};
-    if (!acceptOnlySigned(setup, tmp))
-        return {};
+    const Result<bool> downloaded = downloadUpdate(setup.updateAddress, target, setup.stop);
+    if (!downloaded)
+        return failed(downloaded.error().text);
+    if (!*downloaded)
+        return {};  // the server has nothing newer
+    if (const Outcome signedBuild = acceptOnlySigned(setup, tmp); !signedBuild)
+        return failed(signedBuild.error().text);
 
     // The new build runs with the same rights as the one it replaces (a fresh file would not
     // be executable where the system keeps such a bit).
@@ -121,19 +133,21 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     if (!failure)
         fs::permissions(tmp, exePermissions, fs::perm_options::replace, failure);
     if (failure) {
-        console << "chmod " << tmp.string() << ": " << failure.message() << std::flush;
-        return {};
+        const std::string why = "chmod " + tmp.string() + ": " + failure.message();
+        console << why << std::flush;
+        return failed(why);
     }
 
     // A backup left by an earlier swap makes way for the current build.
     fs::remove(backup, failure);
     if (failure) {
-        console << "remove " << backup.string() << ": " << failure.message() << std::flush;
-        return {};
+        const std::string why = "remove " + backup.string() + ": " + failure.message();
+        console << why << std::flush;
+        return failed(why);
     }
     if (auto moved = setup.replaceFile(exe, backup); !moved) {
         console << moved.error().text << std::flush;
-        return {};
+        return failed(moved.error().text);
     }
     if (auto moved = setup.replaceFile(tmp, exe); !moved) {
         console << moved.error().text << std::flush;
@@ -141,13 +155,13 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
         if (auto restored = setup.replaceFile(backup, exe); !restored) {
             LogError("恢复程序失败:", restored.error());
         }
-        return {};
+        return failed(moved.error().text);
     }
     LogInfo("App downloaded and moved successfully.");
-    return {exe.string(), true};
+    return {exe.string(), true, std::nullopt};
 }
 
-UpdateCheckResult checkUpdateApp(std::string_view startName) {
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop) {
     if (!programLayout().selfUpdate) {
         // A package manager owns this executable: the check finds nothing to do.
         LogInfo("checkUpdateApp: self-update is off in this build");
@@ -160,6 +174,7 @@ UpdateCheckResult checkUpdateApp(std::string_view startName) {
         .updateAddress = updateAddress(updateBaseURL(), appVersion),
         .publicKeyHex = build::updatePublicKeyHex,
         .console = &std::cout,
+        .stop = std::move(stop),
     });
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ inline constexpr uint64_t updateThresholdBytes = 1024;
 struct UpdateCheckResult {
     std::string path;  // the executable path when updated, otherwise empty
     bool updated = false;
+    // Why the check failed (the server unreachable, a download cut short, a rejected
+    // signature, a file that could not be moved); none when it succeeded or the server has
+    // nothing newer.
+    std::optional<Error> failure;
 };
 
 struct UpdateCheckSetup {
@@ -31,13 +37,15 @@ struct UpdateCheckSetup {
     std::string updateAddress;  // the update; its signature is at updateAddress + ".sig"
     std::string publicKeyHex;   // Ed25519, 64 hexadecimal digits; empty rejects every update
     std::ostream* console = nullptr;
+    // Ends the downloads early (the program is quitting); nothing is swapped then.
+    std::stop_token stop{};
 };
 
 // The program's own check: the running executable, the update address for appVersion under
 // updateBaseURL(), the signing key fixed at build time, standard output. startName is the
 // first command-line argument. A build whose layout has self-update off never asks the server
 // and reports no update.
-UpdateCheckResult checkUpdateApp(std::string_view startName);
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop = {});
 
 // The same check with everything it depends on given.
 UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup);

@@ -19,18 +19,23 @@ CommandResult runCmd(std::string_view program, std::string_view arg1, std::strin
     return platform::runProgram(program, arg1, arg2, hide);
 }
 
-CommandResult runCmd_ZtOne_Restart() {
+CommandResult runCmd_ZtOne_Restart(std::stop_token stop) {
     // A service that is already stopped fails the stop: that is no obstacle to the start.
-    (void)platform::serviceControl("stop");
-    return loggingError(platform::serviceControl("start"));
+    (void)platform::serviceControl("stop", stop);
+    return loggingError(platform::serviceControl("start", std::move(stop)));
 }
 
 CommandResult runCmd_ZtOne_getStatus() {
-    return loggingError(platform::serviceQuery());
+    CommandResult result = platform::serviceQuery();
+    // A service that no service manager here knows (run by hand, in a container, under another
+    // init) is a steady finding, not a failure of each query: the refresh logs it once.
+    if (result.error && result.error->kind == ErrorKind::NoSuchService)
+        return result;
+    return loggingError(std::move(result));
 }
 
-CommandResult runCmd_ZtOne_Ctrl(std::string_view verb) {
-    return loggingError(platform::serviceControl(verb));
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop) {
+    return loggingError(platform::serviceControl(verb, std::move(stop)));
 }
 
 }  // namespace vorna

@@ -14,6 +14,9 @@ namespace posix {
 
 namespace {
 
+// What systemctl says on a machine whose init is not systemd (a container, say).
+constexpr std::string_view kNotBootedWithSystemd = "has not been booted with systemd";
+
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
     std::vector<std::string_view> lines;
@@ -63,7 +66,8 @@ std::optional<std::string> windowsQueryText(std::string_view activeState) {
     return text;
 }
 
-CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
+CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot,
+                                    std::stop_token stop) {
     CommandResult result;
     // Only these two reach systemctl, which may run with root rights.
     if (verb != "start" && verb != "stop") {
@@ -78,7 +82,8 @@ CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
     ChildRun run;
     std::string commandLine = unitCommand(verb);
     if (runningAsRoot) {
-        run = runChild(*systemctl, {std::string(verb), std::string(kServiceUnit)});
+        run = runChild(*systemctl, {std::string(verb), std::string(kServiceUnit)},
+                       {.stop = std::move(stop)});
     } else {
         // A desktop user may not control a system service: pkexec asks for the rights. It is
         // given systemctl's full path, so its own search path plays no part.
@@ -88,7 +93,8 @@ CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
             return result;
         }
         commandLine = "pkexec " + commandLine;
-        run = runChild(*pkexec, {*systemctl, std::string(verb), std::string(kServiceUnit)});
+        run = runChild(*pkexec, {*systemctl, std::string(verb), std::string(kServiceUnit)},
+                       {.stop = std::move(stop)});
     }
     result.error = exitError(commandLine, run);
     result.output = std::move(run.output);
@@ -103,7 +109,8 @@ CommandResult querySystemdServiceOverBus() {
         return result;
     }
     if (!*state) {
-        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit");
+        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit",
+                             ErrorKind::NoSuchService);
         return result;
     }
     std::optional<std::string> text = windowsQueryText(**state);
@@ -120,7 +127,8 @@ CommandResult querySystemctl() {
     CommandResult result;
     const auto systemctl = findOnPath("systemctl");
     if (!systemctl) {
-        result.error = systemctl.error();
+        // No systemd here (OpenRC, runit, a container): nothing manages the service as a unit.
+        result.error = Error(systemctl.error().text, ErrorKind::NoSuchService);
         return result;
     }
     const std::string commandLine = unitCommand("is-active");
@@ -131,9 +139,14 @@ CommandResult querySystemctl() {
     const bool answered =
         !run.failure && run.signal == 0 && (run.exitCode == 0 || run.exitCode == 3);
     if (!answered) {
-        result.error = run.exitCode == 4
-                           ? Error(commandLine + ": no such unit")
-                           : exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        if (run.exitCode == 4) {
+            result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
+        } else if (result.output.find(kNotBootedWithSystemd) != std::string::npos) {
+            result.error =
+                Error(commandLine + ": systemd is not running here", ErrorKind::NoSuchService);
+        } else {
+            result.error = exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        }
         return result;
     }
     std::optional<std::string> text;
@@ -150,7 +163,7 @@ CommandResult querySystemctl() {
         return result;
     }
     if (state == "inactive" && unitIsMissing(*systemctl)) {
-        result.error = Error(commandLine + ": no such unit");
+        result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
         return result;
     }
     result.output = std::move(*text);
@@ -159,8 +172,8 @@ CommandResult querySystemctl() {
 
 }  // namespace posix
 
-CommandResult serviceControl(std::string_view verb) {
-    return posix::controlSystemdService(verb, ::geteuid() == 0);
+CommandResult serviceControl(std::string_view verb, std::stop_token stop) {
+    return posix::controlSystemdService(verb, ::geteuid() == 0, std::move(stop));
 }
 
 CommandResult serviceQuery() {
