@@ -8,11 +8,14 @@
 
 namespace vorna::platform {
 
-// Copies source onto target, mode 0644, with the administrator's rights: on Linux the fixed
-// command "pkexec /usr/bin/install -m 0644 <source> <target>" (pkexec found on PATH, install by
-// its fixed system path), no shell. refused: the user dismissed the password dialog or is not
-// allowed; nothing was changed. Not offered on Windows, where the program runs with the rights it
-// needs.
+// Copies source onto target with the administrator's rights. On Linux the fixed command
+// "pkexec /usr/bin/install -m 0644 <source> <target>" (pkexec found on PATH, install by its
+// fixed system path), no shell. On Windows a program that holds the rights writes target itself
+// (a new file beside it, renamed over it); otherwise it starts its own helper through the
+// consent prompt ("<vorna.exe> --vorna-admin install-planet"), hands it the content, and the
+// helper installs it as the standard service folder's planet file, the only target it takes.
+// refused: the user dismissed the password dialog or the prompt, or is not allowed; nothing was
+// changed.
 struct AdminInstallResult {
     bool refused = false;
     std::optional<Error> error;

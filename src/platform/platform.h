@@ -33,15 +33,16 @@ std::filesystem::path userConfigDir();
 // (default ~/.config/autostart) on Linux; none on Windows.
 std::optional<std::filesystem::path> userAutostartDir();
 
-// The user's folder for state that outlives a run, such as logs: $XDG_STATE_HOME when it is an
-// absolute path, otherwise ~/.local/state on Linux; %LOCALAPPDATA% on Windows.
-std::filesystem::path userStateDir();
+// This program's folder for the user's state that outlives a run, such as logs:
+// $XDG_STATE_HOME/vorna ($XDG_STATE_HOME when it is an absolute path, otherwise ~/.local/state)
+// on Linux; %LOCALAPPDATA%\VORNA on Windows.
+std::filesystem::path programStateDir();
 
 // Whether this process may create and delete files in the folder.
 bool mayWrite(const std::filesystem::path& folder);
 
 // The second place the service token may be copied to for a desktop user
-// (~/.zeroTierOneAuthToken on Linux); none on Windows.
+// (~/.zeroTierOneAuthToken on Linux, %LOCALAPPDATA%\VORNA\authtoken.secret on Windows).
 std::optional<std::filesystem::path> userTokenCopyPath();
 
 // The service token read with the administrator's rights, asked for once (pkexec on Linux).
@@ -61,12 +62,21 @@ inline constexpr size_t adminReadLimit = 1024;
 
 // Prints serviceHome/authtoken.secret with the administrator's rights: on Linux
 // "pkexec /usr/bin/cat <home>/authtoken.secret", no shell, the program's full path fixed, the
-// service home (absolute and normalised, or refused) as the one variable part. An answer over
-// adminReadLimit bytes fails. Unavailable on Windows.
+// service home (absolute and normalised, or refused) as the one variable part. On Windows a
+// program that holds the rights reads the file itself; otherwise it starts its own helper
+// through the consent prompt ("<vorna.exe> --vorna-admin read-service-token"), which reads the
+// standard service folder's token file (the only one it knows) and hands it back. Either reads
+// a plain file only, never through a link. An answer over adminReadLimit bytes fails.
 AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome);
 
-// Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed).
+// Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed;
+// always on Windows).
 bool canAskForAdminRights();
+
+// When the command line is the one this program is given to act as its own administrator's
+// helper (Windows, above), does that one action and returns the exit code for the process;
+// none for every other command line, and always on Linux. main() asks before anything else.
+std::optional<int> runAdministratorAction(int argc, const char* const* argv);
 
 // The commands that give the user a copy of the token by hand, for a system where the rights
 // cannot be asked for from here; empty where the user keeps no copy.

@@ -28,7 +28,7 @@ fs::path downloadTarget() {
 // Where the copy waits for the administrator's install: a folder of this user's alone, so no
 // one else can swap the verified file before it is installed.
 fs::path privateDownloadTarget() {
-    return platform::userStateDir() / "vorna" / "planet.download";
+    return platform::programStateDir() / "planet.download";
 }
 
 // Fetches url into path: the whole, non-empty body of an answer with status 200.

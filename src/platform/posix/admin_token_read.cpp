@@ -83,6 +83,10 @@ bool canAskForAdminRights() {
     return posix::findOnPath("pkexec").has_value();
 }
 
+std::optional<int> runAdministratorAction(int /*argc*/, const char* const* /*argv*/) {
+    return std::nullopt;  // pkexec runs the system's own programs: no helper of ours
+}
+
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome) {
     return "sudo cp " + (serviceHome / "authtoken.secret").string() +
            " ~/.zeroTierOneAuthToken && sudo chown \"$USER\": ~/.zeroTierOneAuthToken && "

@@ -55,10 +55,10 @@ std::optional<std::filesystem::path> userAutostartDir() {
     return configHome() / "autostart";
 }
 
-std::filesystem::path userStateDir() {
+std::filesystem::path programStateDir() {
     // XDG folders are absolute: a relative value counts as unset.
     const std::filesystem::path stateHome(environment("XDG_STATE_HOME"));
-    return stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state";
+    return (stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state") / "vorna";
 }
 
 bool mayWrite(const std::filesystem::path& folder) {

@@ -1,49 +1,80 @@
-// The service's token on Windows: there is no user copy of it to make, so nothing asks for the
-// administrator's rights; private files are plain new files in the user's own folders.
+// The service's token on Windows: the file is the administrators' alone. An elevated program
+// reads it itself; otherwise its helper reads it with the rights asked for through the
+// consent prompt and hands it back. Private files are plain new files in the user's own
+// folders.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win/admin_helper.h"
+#include "platform/win/elevation.h"
+#include "platform/win/handle.h"
+#include "platform/win/handle_io.h"
+#include "platform/win/service_files.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
 
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& /*serviceHome*/) {
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome) {
     AdminTokenRead read;
-    read.ending = AdminTokenRead::Ending::Unavailable;
-    read.reason = "reading the service token as administrator is not available on Windows";
-    return read;
+    if (win::runsElevated()) {
+        auto token = win::readServiceFile(serviceHome / L"authtoken.secret", adminReadLimit);
+        if (!token) {
+            read.ending = AdminTokenRead::Ending::Failed;
+            read.reason = token.error().text;
+            return read;
+        }
+        read.ending = AdminTokenRead::Ending::Read;
+        read.token = std::move(*token);
+        return read;
+    }
+    // The helper's command line is fixed, so it knows no other folder than the standard one.
+    const std::filesystem::path standard = win::standardServiceHome();
+    if (serviceHome.lexically_normal() != standard) {
+        read.ending = AdminTokenRead::Ending::Failed;
+        read.reason = "the administrator's helper reads the token in " + win::pathText(standard) +
+                      " only, not in " + win::pathText(serviceHome);
+        return read;
+    }
+    const auto self = executablePath();
+    if (!self) {
+        read.ending = AdminTokenRead::Ending::Failed;
+        read.reason = self.error().text;
+        return read;
+    }
+    return win::readTokenThroughHelper(*self,
+                                       win::adminParameters(win::AdminAction::ReadServiceToken));
 }
 
 bool canAskForAdminRights() {
-    return false;
+    return true;
 }
 
 std::string manualTokenCopyCommand(const std::filesystem::path& /*serviceHome*/) {
     return {};
 }
 
+std::optional<int> runAdministratorAction(int argc, const char* const* argv) {
+    const auto action = win::adminActionOf(argc, argv);
+    if (!action)
+        return std::nullopt;
+    return win::performAdminAction(*action, win::standardServiceHome());
+}
+
 Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content) {
     const std::string shown = win::pathText(path);
-    // CREATE_NEW: never through a file or link that is already there. The new file takes the
-    // user's folder's permissions.
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    // CREATE_NEW, and a link there is taken for the name it is: never through a file or link
+    // that is already there. The new file takes the user's folder's permissions.
+    win::Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid())
         return fail("create " + shown + ": " + win::systemErrorText(::GetLastError()));
-    bool written = true;
-    while (written && !content.empty()) {
-        DWORD put = 0;
-        const DWORD chunk =
-            content.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(content.size());
-        written = ::WriteFile(file, content.data(), chunk, &put, nullptr) != 0 && put > 0;
-        content.remove_prefix(put);
-    }
-    const DWORD code = ::GetLastError();
-    written = written && ::FlushFileBuffers(file) != 0;
-    ::CloseHandle(file);
+    Outcome written = win::writeAll(file.get(), content);
+    if (written && !::FlushFileBuffers(file.get()))
+        written = fail(win::systemErrorText(::GetLastError()));
+    file.reset();
     if (!written) {
         ::DeleteFileW(path.c_str());
-        return fail("write " + shown + ": " + win::systemErrorText(code));
+        return fail("write " + shown + ": " + written.error().text);
     }
     return {};
 }

@@ -1,7 +1,9 @@
 // Where the service's files and the saved-networks file live on Windows.
-#include <io.h>
+#include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win/handle.h"
+#include "platform/win/service_files.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
@@ -29,7 +31,7 @@ std::filesystem::path serviceHomeDir() {
     const auto overridden = win::environmentVariable(L"VORNA_SERVICE_HOME");
     if (overridden && !overridden->empty())
         return std::filesystem::path(*overridden);
-    return std::filesystem::path(L"C:\\ProgramData\\ZeroTier\\One");
+    return win::standardServiceHome();
 }
 
 std::filesystem::path savedNetworksPath(std::string_view fileName) {
@@ -57,19 +59,29 @@ std::optional<std::filesystem::path> userAutostartDir() {
     return std::nullopt;
 }
 
-std::filesystem::path userStateDir() {
+std::filesystem::path programStateDir() {
     const auto localAppData = win::environmentVariable(L"LOCALAPPDATA");
     if (localAppData && !localAppData->empty())
-        return std::filesystem::path(*localAppData);
-    return std::filesystem::path(L".");
+        return std::filesystem::path(*localAppData) / L"VORNA";
+    return std::filesystem::path(L"VORNA");
 }
 
 bool mayWrite(const std::filesystem::path& folder) {
-    return ::_waccess(folder.c_str(), 2) == 0;  // 2: write permission
+    // The folder's access list decides, which no attribute shows: a file made there and gone
+    // again when its handle closes is the answer.
+    const std::filesystem::path probe =
+        folder / (L".vorna-write-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(::GetTickCount64()));
+    const win::Handle file(
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                          FILE_FLAG_OPEN_REPARSE_POINT,
+                      nullptr));
+    return file.valid();
 }
 
 std::optional<std::filesystem::path> userTokenCopyPath() {
-    return std::nullopt;
+    return programStateDir() / L"authtoken.secret";
 }
 
 }  // namespace vorna::platform
