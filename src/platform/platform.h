@@ -38,6 +38,26 @@ std::optional<std::filesystem::path> userAutostartDir();
 // on Linux; %LOCALAPPDATA%\VORNA on Windows.
 std::filesystem::path programStateDir();
 
+// The folder for the one-copy lock of this user's session: none where the GUI toolkit's
+// runtime folder is the place (Linux: $XDG_RUNTIME_DIR, or the private folder the toolkit
+// makes); programStateDir() on Windows, where the toolkit's runtime folder is the home folder.
+std::optional<std::filesystem::path> instanceLockFolder();
+
+// The part of the one-copy names that tells this user's sessions apart: the display on Linux
+// (WAYLAND_DISPLAY, else DISPLAY, with characters other than letters, digits, "." and "-" as
+// "_"; "none" without one), "session-<id>" on Windows.
+std::string sessionInstanceKey();
+
+// Whether the server at the other end of a connected local socket (its native descriptor, as
+// the toolkit gives it) runs as this process's user, in its session where the system has
+// sessions: the peer's credentials on Linux, the account of the named pipe's server process on
+// Windows. An error where the system does not say.
+Result<bool> localServerIsThisUser(intptr_t descriptor);
+
+// The longest tray tool tip the system shows whole, in UTF-16 code units: 127 on Windows (the
+// notification area keeps 128 with the terminating zero, and the rest is cut); none on Linux.
+std::optional<size_t> trayToolTipLimit();
+
 // Whether this process may create and delete files in the folder.
 bool mayWrite(const std::filesystem::path& folder);
 
