@@ -5,8 +5,10 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    // The administrator's helper acts and ends before anything else starts.
     if (const auto helped = vorna::platform::runAdministratorAction(argc, argv))
         return *helped;
+    vorna::platform::useStarterConsole();
     vorna::setProgramLayout(vorna::startLayout);
     static char fallbackName[] = "vorna";
     return vorna::startProgram(argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName);

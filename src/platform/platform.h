@@ -135,6 +135,12 @@ Result<std::vector<SNetIOStat>> readAdapterCounters();
 // Windows, the interface the service names in portDeviceName on Linux.
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);
 
+// Windows starts a GUI program without a console: its standard output and error, which were
+// handed no file or pipe, then go to the console of the program that started it, if that has
+// one (a command prompt), so that its banner and console lines can be read there. Streams the
+// starter redirected stay as they are. Nothing to do elsewhere. Call first thing in main().
+void useStarterConsole();
+
 // The running executable's path.
 Result<std::filesystem::path> executablePath();
 
