@@ -37,7 +37,7 @@ trap cleanup EXIT
 user_home=$WINEPREFIX/drive_c/users/$USER
 install_dir=$user_home/AppData/Local/Programs/VORNA
 shortcut=$user_home/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VORNA.lnk
-log=$user_home/AppData/Local/vorna/logs/log.log
+log=$user_home/AppData/Local/VORNA/logs/log.log
 service_home=$WINEPREFIX/drive_c/ProgramData/ZeroTier/One
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORNA'
 

@@ -108,54 +108,51 @@ class OverlappedSteps {
     }
 
     Outcome writeAll(std::string_view data) {
-        while (!data.empty()) {
-            OVERLAPPED overlapped = fresh();
-            const DWORD piece = static_cast<DWORD>(std::min<size_t>(data.size(), kPipeBuffer));
-            DWORD put = 0;
-            if (!::WriteFile(pipe_, data.data(), piece, &put, &overlapped)) {
-                const DWORD code = ::GetLastError();
-                if (code != ERROR_IO_PENDING)
-                    return fail("write to the helper: " + systemErrorText(code));
-                auto done = wait(overlapped, true, "write to the helper");
-                if (!done)
-                    return std::unexpected(done.error());
-                put = *done;
-            } else if (!::GetOverlappedResult(pipe_, &overlapped, &put, FALSE)) {
-                return fail("write to the helper: " + systemErrorText(::GetLastError()));
-            }
-            data.remove_prefix(put);
-        }
-        return {};
+        std::string bytes(data);
+        return transfer(bytes.data(), bytes.size(), true);
     }
 
     Result<std::string> readExactly(size_t size) {
         std::string data(size, '\0');
-        size_t got = 0;
-        while (got < size) {
-            OVERLAPPED overlapped = fresh();
-            const DWORD piece = static_cast<DWORD>(std::min<size_t>(size - got, kPipeBuffer));
-            DWORD read = 0;
-            if (!::ReadFile(pipe_, data.data() + got, piece, &read, &overlapped)) {
-                const DWORD code = ::GetLastError();
-                if (code == ERROR_BROKEN_PIPE)
-                    return fail("the helper ended before its whole reply");
-                if (code != ERROR_IO_PENDING)
-                    return fail("read from the helper: " + systemErrorText(code));
-                auto done = wait(overlapped, true, "read from the helper");
-                if (!done)
-                    return std::unexpected(done.error());
-                read = *done;
-            } else if (!::GetOverlappedResult(pipe_, &overlapped, &read, FALSE)) {
-                return fail("read from the helper: " + systemErrorText(::GetLastError()));
-            }
-            if (read == 0)
-                return fail("the helper ended before its whole reply");
-            got += read;
-        }
+        if (auto read = transfer(data.data(), size, false); !read)
+            return std::unexpected(read.error());
         return data;
     }
 
   private:
+    // Moves size bytes between data and the pipe, in pieces the pipe takes.
+    Outcome transfer(char* data, size_t size, bool writing) {
+        const char* what = writing ? "write to the helper" : "read from the helper";
+        const auto ended = [what] {
+            return fail(std::string(what) + ": the helper ended before its whole reply");
+        };
+        for (size_t done = 0; done < size;) {
+            OVERLAPPED overlapped = fresh();
+            const DWORD piece = static_cast<DWORD>(std::min<size_t>(size - done, kPipeBuffer));
+            DWORD moved = 0;
+            const BOOL finished = writing
+                                      ? ::WriteFile(pipe_, data + done, piece, &moved, &overlapped)
+                                      : ::ReadFile(pipe_, data + done, piece, &moved, &overlapped);
+            if (!finished) {
+                const DWORD code = ::GetLastError();
+                if (code == ERROR_BROKEN_PIPE)
+                    return ended();
+                if (code != ERROR_IO_PENDING)
+                    return fail(std::string(what) + ": " + systemErrorText(code));
+                auto waited = wait(overlapped, true, what);
+                if (!waited)
+                    return std::unexpected(waited.error());
+                moved = *waited;
+            } else if (!::GetOverlappedResult(pipe_, &overlapped, &moved, FALSE)) {
+                return fail(std::string(what) + ": " + systemErrorText(::GetLastError()));
+            }
+            if (moved == 0)
+                return ended();
+            done += moved;
+        }
+        return {};
+    }
+
     OVERLAPPED fresh() {
         ::ResetEvent(event_);
         OVERLAPPED overlapped{};

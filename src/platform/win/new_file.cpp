@@ -14,10 +14,8 @@ Outcome writeNewFile(const std::filesystem::path& path, std::string_view content
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
-        const ErrorKind kind = code == ERROR_PATH_NOT_FOUND  ? ErrorKind::FileNotFound
-                               : code == ERROR_ACCESS_DENIED ? ErrorKind::PermissionDenied
-                                                             : ErrorKind::Other;
-        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code), kind);
+        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code),
+                    win::fileErrorKind(code));
     }
     const char* bytes = content.data();
     size_t left = content.size();

@@ -10,18 +10,6 @@ namespace vorna::platform::win {
 
 namespace {
 
-ErrorKind kindOf(DWORD code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ErrorKind::FileNotFound;
-        case ERROR_ACCESS_DENIED:
-            return ErrorKind::PermissionDenied;
-        default:
-            return ErrorKind::Other;
-    }
-}
-
 // A path as the system writes a file's final place: the "\\?\" prefix taken off.
 std::wstring withoutLongPrefix(std::wstring path) {
     if (path.starts_with(L"\\\\?\\UNC\\"))
@@ -93,7 +81,7 @@ Result<std::string> readServiceFile(const std::filesystem::path& file, size_t li
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
         const DWORD code = ::GetLastError();
-        return fail("open " + shown + ": " + systemErrorText(code), kindOf(code));
+        return fail("open " + shown + ": " + systemErrorText(code), fileErrorKind(code));
     }
     if (auto plain = checkPlainFileAt(handle.get(), file); !plain)
         return fail("open " + plain.error().text);
@@ -122,7 +110,7 @@ Outcome installServiceFile(const std::filesystem::path& target, std::string_view
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) {
         const DWORD code = ::GetLastError();
-        return fail("create " + shown + ": " + systemErrorText(code), kindOf(code));
+        return fail("create " + shown + ": " + systemErrorText(code), fileErrorKind(code));
     }
     Outcome written = checkPlainFileAt(file.get(), temporary);
     if (written) {
@@ -143,7 +131,7 @@ Outcome installServiceFile(const std::filesystem::path& target, std::string_view
         const DWORD code = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
         return fail("rename " + shown + " to " + pathText(target) + ": " + systemErrorText(code),
-                    kindOf(code));
+                    fileErrorKind(code));
     }
     return {};
 }
