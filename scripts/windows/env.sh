@@ -57,5 +57,8 @@ vorna_make_wine_prefix() {
     timeout "$limit" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" \
       /d "Noto Sans CJK SC" /f </dev/null >/dev/null 2>&1
   done
+  # A crash ends the program with Wine's backtrace instead of waiting on a dialog.
+  timeout "$limit" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+    /d 0 /f </dev/null >/dev/null 2>&1
   timeout "$limit" wineserver -w
 }
