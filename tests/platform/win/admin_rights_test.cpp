@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "core/service/context.h"
+#include "core/service/token_copy.h"
 #include "platform/platform.h"
 #include "platform/win/admin_channel.h"
 #include "platform/win/admin_helper.h"
 #include "platform/win/child_process.h"
 #include "platform/win/elevation.h"
 #include "platform/win/service_files.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "win_test_support.h"
 
@@ -240,6 +243,35 @@ TEST_F(AdminHelper, ItAloneCannotTalkToAPipe) {
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text, "test_helper admin-token " + home.string() + ": exit status 2");
     EXPECT_EQ(result.output, "");
+}
+
+// What the access line's button does: Wine gives every program an elevated token, so the program
+// reads the token itself and writes the user's copy into its own folder, made on the way.
+TEST(TokenFetch, AnElevatedProgramReadsTheTokenAndWritesTheUsersCopyItself) {
+    ASSERT_TRUE(platform::win::runsElevated());
+    TempDir dir;
+    test::ScopedEnv env;
+    env.set("VORNA_SERVICE_HOME", (dir / "One").string())
+        .set("LOCALAPPDATA", (dir / "user").string());
+    ztCtrlInfo.reset();
+    writeFile(dir / "One" / "authtoken.secret", "j4hvh5sl6zxoq3cy7b1mzm25\r\n");
+    const TokenFetch fetched = fetchTokenCopy();
+    EXPECT_EQ(fetched.ending, AdminTokenRead::Ending::Read);
+    ASSERT_FALSE(fetched.error) << fetched.error->text;
+    EXPECT_EQ(readFile(dir / "user" / "VORNA" / "authtoken.secret"), "j4hvh5sl6zxoq3cy7b1mzm25");
+    EXPECT_EQ(ztCtrlInfo.token(), "j4hvh5sl6zxoq3cy7b1mzm25");
+
+    // A second name of another file is not read, and the copy stays as it was.
+    fs::remove(dir / "One" / "authtoken.secret");
+    writeFile(dir / "elsewhere", "someone-elses-secret");
+    ASSERT_TRUE(::CreateHardLinkW((dir / "One" / "authtoken.secret").c_str(),
+                                  (dir / "elsewhere").c_str(), nullptr));
+    const TokenFetch refused = fetchTokenCopy();
+    EXPECT_EQ(refused.ending, AdminTokenRead::Ending::Failed);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->text.find("someone-elses"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "user" / "VORNA" / "authtoken.secret"), "j4hvh5sl6zxoq3cy7b1mzm25");
+    ztCtrlInfo.reset();
 }
 
 TEST(ServiceFiles, TheTokenIsReadOnlyFromAPlainFileAtItsPlace) {
