@@ -61,6 +61,11 @@ std::optional<size_t> trayToolTipLimit();
 // Whether this process may create and delete files in the folder.
 bool mayWrite(const std::filesystem::path& folder);
 
+// Whether this process may put a new file in place of file by a rename (or make it, where it is
+// missing): its folder lets this process make files, and on Windows, where a file's own access
+// list and read-only mark stand in the way too, file is one this process may remove.
+bool mayReplace(const std::filesystem::path& file);
+
 // The second place the service token may be copied to for a desktop user
 // (~/.zeroTierOneAuthToken on Linux, %LOCALAPPDATA%\VORNA\authtoken.secret on Windows).
 std::optional<std::filesystem::path> userTokenCopyPath();

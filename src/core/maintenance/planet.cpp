@@ -133,7 +133,8 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     // No readable installed copy: the download goes in without a comparison.
     const auto oldDigest = getFileMD5(installedPlanet());
     std::error_code failure;
-    const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
+    const bool administrators =
+        fs::is_directory(home, failure) && !setup.mayReplace(installedPlanet());
     const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
 
     if (auto downloaded = administrators ? downloadPrivately(url, download) : dlPlanet(url);

@@ -65,6 +65,12 @@ bool mayWrite(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool mayReplace(const std::filesystem::path& file) {
+    // A rename asks only the folder.
+    const std::filesystem::path folder = file.parent_path();
+    return mayWrite(folder.empty() ? std::filesystem::path(".") : folder);
+}
+
 std::optional<std::filesystem::path> userTokenCopyPath() {
     return homeDir() / ".zeroTierOneAuthToken";
 }

@@ -80,6 +80,23 @@ bool mayWrite(const std::filesystem::path& folder) {
     return file.valid();
 }
 
+bool mayReplace(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (!mayWrite(folder.empty() ? std::filesystem::path(L".") : folder))
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    // A file the service made is readable by its users, not theirs to remove: the rename over
+    // it would be refused.
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const win::Handle opened(
+        ::CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return opened.valid();
+}
+
 std::optional<std::filesystem::path> userTokenCopyPath() {
     return programStateDir() / L"authtoken.secret";
 }

@@ -308,7 +308,7 @@ class PlanetThroughAdministrator : public PlanetCheck {
                     ++restarts;
                     return CommandResult{"", restartError};
                 },
-            .mayWrite = [](const fs::path&) { return false; },
+            .mayReplace = [](const fs::path&) { return false; },
         });
     }
 };

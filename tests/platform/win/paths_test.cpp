@@ -143,6 +143,19 @@ TEST(MayWrite, AsksTheFolderItselfAndLeavesNothingThere) {
     ::SetFileAttributesW((dir / "read-only").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(MayReplace, AFileTheProcessMayNotRemoveIsNotReplaced) {
+    test::TempDir dir;
+    EXPECT_TRUE(platform::mayReplace(dir / "planet"));  // missing: made by the rename
+    test::writeFile(dir / "planet", "roots");
+    EXPECT_TRUE(platform::mayReplace(dir / "planet"));
+    ASSERT_TRUE(::SetFileAttributesW((dir / "planet").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(platform::mayReplace(dir / "planet"));
+    ::SetFileAttributesW((dir / "planet").c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::create_directories(dir / "folder");
+    EXPECT_FALSE(platform::mayReplace(dir / "folder"));
+    EXPECT_FALSE(platform::mayReplace(dir / "missing" / "planet"));
+}
+
 TEST(Session, TheKeyNamesThisSessionAndTheToolTipHasWindowsLimit) {
     DWORD session = 0;
     ASSERT_TRUE(::ProcessIdToSessionId(::GetCurrentProcessId(), &session));
