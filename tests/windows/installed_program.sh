@@ -34,7 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-user_home=$WINEPREFIX/drive_c/users/$USER
+# Wine names the profile folder after the account (USER is not set everywhere, e.g. under CI).
+user_home=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}
 install_dir=$user_home/AppData/Local/Programs/VORNA
 shortcut=$user_home/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VORNA.lnk
 log=$user_home/AppData/Local/VORNA/logs/log.log
