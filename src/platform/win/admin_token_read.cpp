@@ -1,14 +1,11 @@
 // The service's token on Windows: the file is the administrators' alone. An elevated program
 // reads it itself; otherwise its helper reads it with the rights asked for through the
-// consent prompt and hands it back. Private files are plain new files in the user's own
-// folders.
+// consent prompt and hands it back.
 #include <windows.h>
 
 #include "platform/platform.h"
 #include "platform/win/admin_helper.h"
 #include "platform/win/elevation.h"
-#include "platform/win/handle.h"
-#include "platform/win/handle_io.h"
 #include "platform/win/service_files.h"
 #include "platform/win/text_conversion.h"
 
@@ -58,25 +55,6 @@ std::optional<int> runAdministratorAction(int argc, const char* const* argv) {
     if (!action)
         return std::nullopt;
     return win::performAdminAction(*action, win::standardServiceHome());
-}
-
-Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content) {
-    const std::string shown = win::pathText(path);
-    // CREATE_NEW, and a link there is taken for the name it is: never through a file or link
-    // that is already there. The new file takes the user's folder's permissions.
-    win::Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid())
-        return fail("create " + shown + ": " + win::systemErrorText(::GetLastError()));
-    Outcome written = win::writeAll(file.get(), content);
-    if (written && !::FlushFileBuffers(file.get()))
-        written = fail(win::systemErrorText(::GetLastError()));
-    file.reset();
-    if (!written) {
-        ::DeleteFileW(path.c_str());
-        return fail("write " + shown + ": " + written.error().text);
-    }
-    return {};
 }
 
 }  // namespace vorna::platform
