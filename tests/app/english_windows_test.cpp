@@ -23,6 +23,7 @@
 #include "app/windows/theme.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
+#include "core/settings/autostart.h"
 #include "shell_fixture.h"
 
 namespace vorna::test {
@@ -212,7 +213,8 @@ TEST_F(EnglishWindows, TrayMenuShowsItsEnglishEntries) {
     std::unique_ptr<QMenu> menu(makeTrayMenu(&window, infoWindowSource(&info)));
     addNotificationsItem(menu.get(), true, [](bool) {});
     TempDir temp;
-    addAutostartItem(menu.get(), temp.path() / "autostart" / "vorna.desktop", "/usr/bin/vorna");
+    addAutostartItem(menu.get(), desktopEntryAutostart(temp.path() / "autostart" / "vorna.desktop"),
+                     "/usr/bin/vorna");
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? QString("-") : action->text());

@@ -35,10 +35,11 @@ cleanup() {
 trap cleanup EXIT
 rm -f "$artifacts"/windows-*.png
 
-user_home=$WINEPREFIX/drive_c/users/$(id -un)
+# Wine names the profile folder after the account (USER is not set everywhere, e.g. under CI).
+user_home=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}
 install_dir=$user_home/AppData/Local/Programs/VORNA
 shortcut=$user_home/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VORNA.lnk
-log=$user_home/AppData/Local/vorna/logs/log.log
+log=$user_home/AppData/Local/VORNA/logs/log.log
 service_home=$WINEPREFIX/drive_c/ProgramData/ZeroTier/One
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORNA'
 

@@ -30,7 +30,7 @@ fs::path downloadTarget() {
 // Where the copy waits for the administrator's install: a folder of this user's alone, so no
 // one else can swap the verified file before it is installed.
 fs::path privateDownloadTarget() {
-    return platform::userStateDir() / "vorna" / "planet.download";
+    return platform::programStateDir() / "planet.download";
 }
 
 // Whether the download at path is laid out as a root-server file.
@@ -152,7 +152,8 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     // No readable installed copy: the download goes in without a comparison.
     const auto oldDigest = getFileMD5(installedPlanet());
     std::error_code failure;
-    const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
+    const bool administrators =
+        fs::is_directory(home, failure) && !setup.mayReplace(installedPlanet());
     const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
 
     if (auto downloaded = administrators ? downloadPrivately(url, download, setup.stop)

@@ -1,14 +1,48 @@
-// Installing a file with the administrator's rights: not offered on Windows, where the service's
-// folder is written with the rights the program was started with.
+// Installing the service's planet file with the administrator's rights: directly when the
+// program holds them, otherwise through its helper, started by the consent prompt.
 #include "platform/admin_install.h"
+
+#include "platform/platform.h"
+#include "platform/win/admin_helper.h"
+#include "platform/win/elevation.h"
+#include "platform/win/service_files.h"
+#include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
 
-AdminInstallResult installAsAdministrator(const std::filesystem::path& /*source*/,
+AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
                                           const std::filesystem::path& target,
                                           std::stop_token /*stop*/) {
-    return {.refused = false,
-            .error = Error("no administrator install on this system: " + target.string())};
+    AdminInstallResult result;
+    std::string content;
+    const Outcome read =
+        readRegularFile(source, win::kAdminInstallLimit, [&](std::string_view piece) {
+            content.append(piece);
+            return Outcome{};
+        });
+    if (!read) {
+        result.error = read.error();
+        return result;
+    }
+    if (win::runsElevated()) {
+        if (auto installed = win::installServiceFile(target, content); !installed)
+            result.error = installed.error();
+        return result;
+    }
+    // The helper's command line is fixed: it installs the standard folder's planet file only.
+    const std::filesystem::path planet = win::standardServiceHome() / L"planet";
+    if (target.lexically_normal() != planet) {
+        result.error = Error("the administrator's helper installs " + win::pathText(planet) +
+                             " only, not " + win::pathText(target));
+        return result;
+    }
+    const auto self = executablePath();
+    if (!self) {
+        result.error = self.error();
+        return result;
+    }
+    return win::installThroughHelper(*self, win::adminParameters(win::AdminAction::InstallPlanet),
+                                     content);
 }
 
 }  // namespace vorna::platform

@@ -13,14 +13,15 @@ namespace vorna::platform {
 
 Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
                      NewFileOptions options) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link of that name is a name that is taken, not a way to
+    // a file elsewhere (CREATE_NEW alone makes the target of a link that points nowhere).
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
-        const ErrorKind kind = code == ERROR_PATH_NOT_FOUND  ? ErrorKind::FileNotFound
-                               : code == ERROR_ACCESS_DENIED ? ErrorKind::PermissionDenied
-                                                             : ErrorKind::Other;
-        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code), kind);
+        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code),
+                    win::fileErrorKind(code));
     }
     const char* step = "write";
     DWORD code = ERROR_SUCCESS;

@@ -418,7 +418,7 @@ class PlanetThroughAdministrator : public PlanetCheck {
                     ++restarts;
                     return CommandResult{"", restartError};
                 },
-            .mayWrite = [](const fs::path&) { return false; },
+            .mayReplace = [](const fs::path&) { return false; },
         });
     }
 };
