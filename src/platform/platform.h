@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/net_io_stat.h"
+#include "platform/new_file.h"
 
 namespace vorna::platform {
 
@@ -111,23 +112,6 @@ std::optional<int> runAdministratorAction(int argc, const char* const* argv);
 // The commands that give the user a copy of the token by hand, for a system where the rights
 // cannot be asked for from here; empty where the user keeps no copy.
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
-
-// How writeNewFile makes a file.
-struct NewFileOptions {
-    // Readable and writable by the user alone from its first moment (mode 0600 on Linux; on
-    // Windows the user's own folder gives that); otherwise what the folder and umask give.
-    bool userOnly = false;
-    // On the disk before the call returns, for a file that a rename will put in the place of
-    // one that must not be lost.
-    bool durable = false;
-};
-
-// Makes the file, which must not exist yet (nothing already at the path, a link included, is
-// ever written through), and writes content into it. Fails with "create <path>: <why>" when it
-// cannot be made (it exists already, say), and with "write <path>: <why>" (or "sync ...") when
-// the content does not all reach it; the file is then removed.
-Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
-                     NewFileOptions options = {});
 
 // An icon as pixels: RGBA, 8 bits a channel, rows top to bottom without padding.
 struct NotificationImage {

@@ -122,9 +122,15 @@ TEST(ProgramStateDir, IsVornaInTheLocalFolderAndHoldsTheTokenCopyAndTheOneCopyLo
             env.unset("LOCALAPPDATA");
         const char* shown = c.localAppData ? c.localAppData : "unset";
         EXPECT_EQ(platform::programStateDir().native(), c.folder.native()) << shown;
-        EXPECT_EQ(platform::userTokenCopyPath()->native(),
-                  (c.folder / L"authtoken.secret").native())
-            << shown;
+        // No copy of the token lands in the working folder.
+        const auto copy = platform::userTokenCopyPath();
+        if (c.folder.is_absolute()) {
+            ASSERT_TRUE(copy) << shown;
+            EXPECT_EQ(copy->native(), (c.folder / L"authtoken.secret").native()) << shown;
+        } else {
+            ASSERT_FALSE(copy) << shown;
+            EXPECT_NE(copy.error().text.find("LOCALAPPDATA"), std::string::npos) << shown;
+        }
         EXPECT_EQ(platform::instanceLockFolder()->native(), c.folder.native()) << shown;
     }
 }
