@@ -1,6 +1,8 @@
 // The ZeroTier One Windows service through the net and sc commands.
 #include "platform/win/service_control.h"
 
+#include <windows.h>
+
 #include "platform/win/child_process.h"
 #include "platform/win/elevation.h"
 #include "platform/win/text_conversion.h"
@@ -61,7 +63,14 @@ CommandResult controlService(std::string_view verb, const std::filesystem::path&
 }
 
 CommandResult queryService(const std::filesystem::path& sc) {
-    return runProgramAt(sc.native(), "sc", "query", kServiceName, true);
+    CommandResult result = runProgramAt(sc.native(), "sc", "query", kServiceName, true);
+    // sc ends with the system's error code: that of a service the service manager does not
+    // know (ZeroTier One not installed, or run by hand) is a finding, not a failed query.
+    if (result.error && result.error->text.ends_with(
+                            ": exit status " + std::to_string(ERROR_SERVICE_DOES_NOT_EXIST))) {
+        result.error = Error(result.error->text + ": no such service", ErrorKind::NoSuchService);
+    }
+    return result;
 }
 
 }  // namespace win

@@ -17,7 +17,8 @@ inline constexpr std::string_view kServiceName = "ZeroTierOneService";
 CommandResult controlService(std::string_view verb, const std::filesystem::path& net,
                              bool elevated);
 
-// "sc query ZeroTierOneService" with the program at sc.
+// "sc query ZeroTierOneService" with the program at sc; a service it does not know is an
+// ErrorKind::NoSuchService.
 CommandResult queryService(const std::filesystem::path& sc);
 
 }  // namespace vorna::platform::win

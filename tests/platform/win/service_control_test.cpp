@@ -76,6 +76,28 @@ TEST_F(ServiceCommands, QueryOutputGivesTheStateThroughTheSharedParser) {
     EXPECT_EQ(readFile(calls), "sc query ZeroTierOneService\r\nsc query ZeroTierOneService\r\n");
 }
 
+TEST_F(ServiceCommands, AServiceScDoesNotKnowIsNoSuchServiceAndAnyOtherFailureIsAFailure) {
+    struct Case {
+        int exitCode;
+        ErrorKind kind;
+    };
+    for (const Case& c : {Case{1060, ErrorKind::NoSuchService}, Case{1, ErrorKind::Other},
+                          Case{5, ErrorKind::Other}, Case{10600, ErrorKind::Other}}) {
+        writeFile(bin / "exit.txt", std::to_string(c.exitCode));
+        // As sc says it on Windows (Wine's sc says nothing and ends with 1).
+        writeFile(bin / "answer.txt",
+                  "[SC] EnumQueryServicesStatus:OpenService FAILED 1060:\r\n\r\n"
+                  "The specified service does not exist as an installed service.\r\n\r\n");
+        const auto result = platform::win::queryService(test::copyHelper(bin, "sc.exe"));
+        ASSERT_TRUE(result.error) << c.exitCode;
+        EXPECT_EQ(result.error->kind, c.kind) << c.exitCode << ": " << result.error->text;
+        EXPECT_EQ(result.error->text.rfind(
+                      "sc query ZeroTierOneService: exit status " + std::to_string(c.exitCode), 0),
+                  0u)
+            << result.error->text;
+    }
+}
+
 TEST_F(ServiceCommands, StartAndStopReachNetDirectlyOrThroughTheConsentPromptAndNothingElseDoes) {
     const auto net = fakeNet(0);
     // Elevated: net runs as a child with its output captured. Otherwise it is started through
