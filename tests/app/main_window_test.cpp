@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, TheLineAboveTheServiceButtonSaysWhatIsMissingAndWhatToDo)
          "ZeroTier One 服务未运行\n点击下方按钮启动服务"},
     };
     for (const auto& c : cases) {
-        systemctl_->setState(c.unit);
+        serviceManager_.setState(c.unit);
         std::filesystem::remove_all(home);
         if (c.home)
             std::filesystem::create_directories(home);

@@ -34,7 +34,8 @@ std::string localTimeStamp() {
 }
 
 RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
-                             ServiceStateReader* serviceState, std::stop_token stop) {
+                             ServiceStateReader* serviceState, std::stop_token stop,
+                             const ServiceManager& services) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update(stop);
     // A refused token is logged by the access watch once per change, not every second.
@@ -44,8 +45,8 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
     // An answer of any status, a refused token among them, means the service runs.
     const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
     ServiceStateReader once;
-    result.serviceState =
-        (serviceState != nullptr ? *serviceState : once).next(runCmd_ZtOne_getStatus(), answered);
+    result.serviceState = (serviceState != nullptr ? *serviceState : once)
+                              .next(runCmd_ZtOne_getStatus(services), answered);
     result.service.reachable = updated.has_value();
     result.serviceAnswered = answered;
     std::error_code ignored;
@@ -143,8 +144,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(
-        collectRefresh(targets_.access, targets_.reports, targets_.serviceState, stop));
+    auto result = std::make_shared<const RefreshResult>(collectRefresh(
+        targets_.access, targets_.reports, targets_.serviceState, stop, targets_.services));
     // A cycle cut short by the quit shows nothing.
     if (stop.stop_requested())
         return false;

@@ -14,6 +14,7 @@
 #include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
 #include "core/service/context.h"
+#include "core/service/service_commands.h"
 #include "core/service/service_summary.h"
 
 namespace vorna {
@@ -58,12 +59,15 @@ struct RefreshTargets {
     ServiceStateReader* serviceState = nullptr;
     // Kept in step with each refresh while it is open; none: not followed.
     NetworkControlWindow* controlWindow = nullptr;
+    // Asked for the service's state each cycle.
+    ServiceManager services;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread. A stop cuts the service's requests short.
 RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
-                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {});
+                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {},
+                             const ServiceManager& services = {});
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

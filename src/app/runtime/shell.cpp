@@ -64,7 +64,8 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
         &reports_,
         &serviceState_,
-        networkCtrlWin_.get()};
+        networkCtrlWin_.get(),
+        options.services};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -72,7 +73,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         refresh_->start();
 
     networkCtrlWin_->connectListActions();
-    w_->connectServiceButton();
+    w_->connectServiceButton(std::move(options.services));
 
     w_->assembleContent();
 
