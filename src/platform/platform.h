@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/neighbour.h"
 #include "base/net_io_stat.h"
 
 namespace vorna::platform {
@@ -104,6 +105,15 @@ Result<std::vector<SNetIOStat>> readAdapterCounters();
 // The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
 // Windows, the interface the service names in portDeviceName on Linux.
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);
+
+// The neighbour table's entries on the adapter of this name (as adapterNameOfNetwork gives
+// it), IPv4 and IPv6: every address paired with a 6-byte link-layer address. Entries still
+// being resolved or whose resolution failed, and those the system keeps without resolving
+// (multicast groups, loopback), pair no neighbour with its address and are left out. Linux asks the
+// kernel over rtnetlink, Windows IP Helper's GetIpNetTable2; the answer comes within about a second
+// or the call fails. Fails with "<call> <adapter>: <why>" for an adapter the system does not
+// have.
+Result<std::vector<Neighbour>> neighbours(std::string_view adapter);
 
 // The running executable's path.
 Result<std::filesystem::path> executablePath();

@@ -9,19 +9,25 @@
 namespace vorna {
 
 namespace {
-using StatMap = std::map<std::string, SNetIOStat, std::less<>>;
+// The latest counters of an adapter and the rates its samples gave.
+struct AdapterTraffic {
+    SNetIOStat latest;
+    RateHistory rates;
+};
+using StatMap = std::map<std::string, AdapterTraffic, std::less<>>;
 
 // netIOStats and the traffic lock. The map is absent until a sampler starts; a sampler that
 // starts replaces it with a new, empty one.
 std::mutex trafficLock;
 std::unique_ptr<StatMap> netIOStats;
 
-void store(std::vector<SNetIOStat>&& sample) {
+void store(std::vector<SNetIOStat>&& sample, TrafficClock::time_point at) {
     std::lock_guard guard(trafficLock);
     for (SNetIOStat& stat : sample) {
         // In the order received: a later record of the same name wins.
-        std::string name = stat.Name;
-        (*netIOStats)[std::move(name)] = std::move(stat);
+        AdapterTraffic& traffic = netIOStats->try_emplace(stat.Name).first->second;
+        traffic.rates.add(stat, at);
+        traffic.latest = std::move(stat);
     }
 }
 
@@ -49,7 +55,7 @@ void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream&
             console << "Error: " << sample.error().text << "\n" << std::flush;
             return;
         }
-        store(std::move(*sample));
+        store(std::move(*sample), TrafficClock::now());
         if (!pause(stop, interval)) {
             return;
         }
@@ -69,7 +75,15 @@ std::optional<SNetIOStat> lookupNetIOStat(std::string_view adapterName) {
     if (found == netIOStats->end()) {
         return std::nullopt;
     }
-    return found->second;
+    return found->second.latest;
+}
+
+std::vector<RateSample> lookupTrafficRates(std::string_view adapterName) {
+    std::lock_guard guard(trafficLock);
+    if (!netIOStats)
+        return {};
+    const auto found = netIOStats->find(adapterName);
+    return found == netIOStats->end() ? std::vector<RateSample>() : found->second.rates.samples();
 }
 
 }  // namespace vorna

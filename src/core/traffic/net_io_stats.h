@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/net_io_stat.h"
+#include "core/traffic/rate_history.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -28,5 +29,9 @@ void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream&
 
 // A copy of the record stored under exactly this adapter name.
 std::optional<SNetIOStat> lookupNetIOStat(std::string_view adapterName);
+
+// The bytes per second the samples of this adapter gave, oldest first: the last
+// rateHistorySamples of them (about rateHistorySpan); empty before its second sample.
+std::vector<RateSample> lookupTrafficRates(std::string_view adapterName);
 
 }  // namespace vorna

@@ -1,0 +1,51 @@
+#include "core/members/members_view.h"
+
+#include "core/traffic/net_io_stats.h"
+#include "platform/platform.h"
+
+namespace vorna {
+
+MembersView membersView(const std::string& networkId, const NetworkList& networks,
+                        const PeerList& peers, const StatusSnapshot& status,
+                        const NeighbourSource& source, std::chrono::system_clock::time_point now) {
+    MembersView view;
+    view.networkId = networkId;
+    if (status)
+        view.ownNode = status->Address;
+    const SZtNetwok* network = nullptr;
+    if (networks) {
+        for (const SZtNetwok& candidate : *networks) {
+            if (candidate.Id == networkId) {
+                network = &candidate;
+                break;
+            }
+        }
+    }
+    if (network == nullptr)
+        return view;
+    view.listed = true;
+    view.networkName = network->Name;
+    for (const std::string& address : network->AssignedAddresses)
+        view.ownAddresses.emplace_back(withoutPrefixLength(address));
+
+    const std::string adapter =
+        platform::adapterNameOfNetwork(network->Id, network->PortDeviceName);
+    view.traffic = lookupTrafficRates(adapter);
+    if (adapter.empty()) {
+        // The service has not made the network's adapter yet.
+        return view;
+    }
+    Result<std::vector<Neighbour>> neighbours = source(adapter);
+    if (!neighbours) {
+        view.neighbourError = neighbours.error();
+        return view;
+    }
+    static const std::vector<SZtPeer> noPeers;
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    view.members =
+        networkMembers(networkId, *neighbours, peers ? *peers : noPeers, nowMs, view.ownNode);
+    return view;
+}
+
+}  // namespace vorna

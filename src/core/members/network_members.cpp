@@ -1,0 +1,164 @@
+#include "core/members/network_members.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/text.h"
+#include "core/members/member_mac.h"
+
+namespace vorna {
+
+namespace {
+
+// The path this node uses for the peer: the preferred of its live paths, else the first live
+// one; none when every path is gone or expired.
+const SZtPath* livePath(const SZtPeer& peer) {
+    const SZtPath* chosen = nullptr;
+    for (const SZtPath& path : peer.Paths) {
+        if (!path.Active || path.Expired)
+            continue;
+        if (path.Preferred)
+            return &path;
+        if (chosen == nullptr)
+            chosen = &path;
+    }
+    return chosen;
+}
+
+void joinPeer(NetworkMember& member, const SZtPeer& peer, int64_t nowMs) {
+    member.latency = peer.Latency;
+    member.version = peer.Version;
+    if (const SZtPath* path = livePath(peer)) {
+        member.path = MemberPath::Direct;
+        member.pathAddress = path->Address;
+    } else {
+        member.path = MemberPath::Relay;
+    }
+    int64_t lastReceive = 0;
+    for (const SZtPath& path : peer.Paths)
+        lastReceive = std::max(lastReceive, path.LastReceive);
+    if (lastReceive > 0)
+        member.sinceLastPacket = std::max<int64_t>(0, nowMs - lastReceive);
+}
+
+// The order of the list: the first address, IPv4 before IPv6 and numerically; members without
+// an address last; the node address between equals.
+struct SortKey {
+    int kind;  // 0 IPv4, 1 IPv6, 2 none
+    uint32_t ipv4;
+    std::string_view text;
+    std::string_view node;
+    auto operator<=>(const SortKey&) const = default;
+};
+
+SortKey sortKeyOf(const NetworkMember& member) {
+    if (member.addresses.empty())
+        return {2, 0, {}, member.node};
+    const std::string& first = member.addresses.front();
+    if (const std::optional<uint32_t> v4 = ipv4Value(first))
+        return {0, *v4, {}, member.node};
+    return {1, 0, first, member.node};
+}
+
+bool addressBefore(const std::string& a, const std::string& b) {
+    const std::optional<uint32_t> va = ipv4Value(a);
+    const std::optional<uint32_t> vb = ipv4Value(b);
+    if (va && vb)
+        return *va < *vb;
+    if (va || vb)
+        return va.has_value();
+    return a < b;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ipv4Value(std::string_view text) {
+    uint32_t value = 0;
+    int parts = 0;
+    size_t at = 0;
+    while (parts < 4) {
+        size_t digits = 0;
+        uint32_t part = 0;
+        while (at < text.size() && isDecimalDigit(text[at]) && digits < 4) {
+            part = part * 10 + static_cast<uint32_t>(text[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || part > 255)
+            return std::nullopt;
+        value = (value << 8) | part;
+        ++parts;
+        if (parts < 4) {
+            if (at >= text.size() || text[at] != '.')
+                return std::nullopt;
+            ++at;
+        }
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool isIpv6LinkLocal(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 4)
+        return false;
+    unsigned first = 0;
+    for (const char c : text.substr(0, colon)) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return false;
+        first = first << 4 | static_cast<unsigned>(digit);
+    }
+    return (first & 0xffc0) == 0xfe80;
+}
+
+std::string_view withoutPrefixLength(std::string_view address) {
+    return address.substr(0, address.find('/'));
+}
+
+std::vector<NetworkMember> networkMembers(std::string_view networkId,
+                                          const std::vector<Neighbour>& neighbours,
+                                          const std::vector<SZtPeer>& peers, int64_t nowMs,
+                                          std::string_view ownNode) {
+    std::vector<NetworkMember> members;
+    const std::optional<uint64_t> network = networkIdValue(networkId);
+    if (!network)
+        return members;
+    const std::optional<uint64_t> own = nodeAddressValue(ownNode);
+
+    std::unordered_map<uint64_t, size_t> byNode;  // node -> index in members
+    for (const Neighbour& neighbour : neighbours) {
+        const std::optional<uint64_t> node = memberOfMac(neighbour.mac, *network);
+        if (!node || node == own)
+            continue;
+        auto [entry, added] = byNode.try_emplace(*node, members.size());
+        if (added) {
+            members.emplace_back();
+            members.back().node = nodeAddressText(*node);
+        }
+        NetworkMember& member = members[entry->second];
+        if (isIpv6LinkLocal(neighbour.address) ||
+            std::ranges::find(member.addresses, neighbour.address) != member.addresses.end())
+            continue;
+        member.addresses.push_back(neighbour.address);
+    }
+    if (members.empty())
+        return members;
+
+    // One pass over the peers, however many there are; each member has one peer at most.
+    for (const SZtPeer& peer : peers) {
+        const std::optional<uint64_t> node = nodeAddressValue(peer.Address);
+        if (!node)
+            continue;
+        if (const auto found = byNode.find(*node); found != byNode.end())
+            joinPeer(members[found->second], peer, nowMs);
+    }
+
+    for (NetworkMember& member : members)
+        std::ranges::sort(member.addresses, addressBefore);
+    std::ranges::sort(members, {}, [](const NetworkMember& member) { return sortKeyOf(member); });
+    return members;
+}
+
+}  // namespace vorna

@@ -1,0 +1,89 @@
+// The neighbour table on Windows: IP Helper's IPv4 and IPv6 neighbour rows of one adapter,
+// found by its friendly name (the interface alias).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+// winsock2 and ws2tcpip before windows, iphlpapi (with netioapi's table calls) last.
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+// clang-format on
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win/text_conversion.h"
+
+namespace vorna::platform {
+
+namespace {
+
+std::unexpected<Error> callFailure(const char* call, std::string_view adapter, DWORD code,
+                                   ErrorKind kind = ErrorKind::Other) {
+    return fail(std::string(call) + " " + std::string(adapter) + ": " + win::systemErrorText(code),
+                kind);
+}
+
+// The row's address as text, or empty for a family other than IPv4 and IPv6.
+std::string addressText(const SOCKADDR_INET& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* bytes = nullptr;
+    if (address.si_family == AF_INET)
+        bytes = &address.Ipv4.sin_addr;
+    else if (address.si_family == AF_INET6)
+        bytes = &address.Ipv6.sin6_addr;
+    if (bytes == nullptr || ::inet_ntop(address.si_family, bytes, text, sizeof text) == nullptr)
+        return {};
+    return text;
+}
+
+// Rows still being resolved or whose resolution failed carry no link-layer address worth
+// pairing.
+bool resolved(const MIB_IPNET_ROW2& row) {
+    return row.State != NlnsUnreachable && row.State != NlnsIncomplete;
+}
+
+}  // namespace
+
+Result<std::vector<Neighbour>> neighbours(std::string_view adapter) {
+    NET_LUID luid{};
+    const std::wstring alias = win::toWide(adapter);
+    if (const NETIO_STATUS found = ::ConvertInterfaceAliasToLuid(alias.c_str(), &luid);
+        found != NO_ERROR || alias.empty()) {
+        return callFailure("ConvertInterfaceAliasToLuid", adapter,
+                           found != NO_ERROR ? found : ERROR_INVALID_PARAMETER,
+                           ErrorKind::FileNotFound);
+    }
+
+    MIB_IPNET_TABLE2* table = nullptr;
+    if (const NETIO_STATUS read = ::GetIpNetTable2(AF_UNSPEC, &table); read != NO_ERROR) {
+        // An empty table is no failure.
+        if (read == ERROR_NOT_FOUND)
+            return std::vector<Neighbour>{};
+        return callFailure("GetIpNetTable2", adapter, read);
+    }
+    std::vector<Neighbour> entries;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table->Table[i];
+        if (row.InterfaceLuid.Value != luid.Value || !resolved(row) ||
+            row.PhysicalAddressLength != sizeof(MacAddress))
+            continue;
+        Neighbour entry;
+        entry.address = addressText(row.Address);
+        if (entry.address.empty())
+            continue;
+        std::memcpy(entry.mac.data(), row.PhysicalAddress, entry.mac.size());
+        entries.push_back(std::move(entry));
+    }
+    ::FreeMibTable(table);
+    return entries;
+}
+
+}  // namespace vorna::platform
