@@ -115,6 +115,11 @@ std::string adapterNameOfNetwork(std::string_view networkId, std::string_view po
 // have.
 Result<std::vector<Neighbour>> neighbours(std::string_view adapter);
 
+// The form of archive this system's users open without installing anything: a .tar.gz on
+// Linux, a .zip on Windows.
+enum class ArchiveForm { TarGz, Zip };
+ArchiveForm nativeArchiveForm();
+
 // The running executable's path.
 Result<std::filesystem::path> executablePath();
 

@@ -88,7 +88,10 @@ bool isNetworkId(std::string_view id) {
     return std::ranges::all_of(id, [](char c) { return hexDigitValue(c) >= 0; });
 }
 
-Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
+namespace {
+
+// Sends one request of the kind and gives its answer when the service accepted it.
+Result<http::Response> exchange(ReqKind kind, std::string_view nwid, bool flag) {
     const std::optional<KindForm> form = formOf(kind);
     if (!form)
         return fail("unknown request kind " + std::to_string(static_cast<int>(kind)));
@@ -99,7 +102,7 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     }
 
     if (auto address = checkServiceAddress(ztCtrlInfo.BaseURL); !address)
-        return address;
+        return std::unexpected(address.error());
 
     http::Request request;
     request.method = form->method;
@@ -128,7 +131,15 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
                 http::urlWithoutQuery(request.url).substr(ztCtrlInfo.BaseURL.size()) + ": " +
                 http::statusText(response->status)));
     }
+    return response;
+}
 
+}  // namespace
+
+Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
+    auto response = exchange(kind, nwid, flag);
+    if (!response)
+        return std::unexpected(response.error());
     switch (kind) {
         case ReqNetworks:
             return storeDecoded(decodeNetworkList(response->body, http::spareBytes(*response)),
@@ -142,6 +153,15 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
         default:
             return {};  // the other kinds' answers are not read
     }
+}
+
+Result<std::string> ztAnswerBody(ReqKind kind) {
+    if (kind != ReqNetworks && kind != ReqStatus && kind != ReqPeers)
+        return fail("not a reading request kind " + std::to_string(static_cast<int>(kind)));
+    auto response = exchange(kind, {}, false);
+    if (!response)
+        return std::unexpected(response.error());
+    return std::move(response->body);
 }
 
 Outcome ztCtrl_Update() {

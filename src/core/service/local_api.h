@@ -1,6 +1,7 @@
 #pragma once
 // Requests to the service's local HTTP API. ztCtrl is the only writer of the context's
 // Status, Networks and Peers.
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -22,6 +23,10 @@ enum ReqKind : int {
 // One request of the given kind. nwid is used by join, leave and the permission kinds (and
 // must be 16 hex digits there); flag by the permission kinds.
 Outcome ztCtrl(ReqKind kind, std::string_view nwid = {}, bool flag = false);
+
+// The body of the service's answer to a reading kind (networks, status, peers) as it came,
+// neither decoded nor stored: the support bundle keeps it.
+Result<std::string> ztAnswerBody(ReqKind kind);
 
 // Networks, status and peers in that order, stopping at the first failure.
 Outcome ztCtrl_Update();

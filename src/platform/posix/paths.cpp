@@ -69,4 +69,9 @@ std::optional<std::filesystem::path> userTokenCopyPath() {
     return homeDir() / ".zeroTierOneAuthToken";
 }
 
+ArchiveForm nativeArchiveForm() {
+    // Every desktop opens a gzip-compressed tar; zip needs a package of its own on some.
+    return ArchiveForm::TarGz;
+}
+
 }  // namespace vorna::platform

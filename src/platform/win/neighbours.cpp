@@ -62,27 +62,31 @@ Result<std::vector<Neighbour>> neighbours(std::string_view adapter) {
                            ErrorKind::FileNotFound);
     }
 
-    MIB_IPNET_TABLE2* table = nullptr;
-    if (const NETIO_STATUS read = ::GetIpNetTable2(AF_UNSPEC, &table); read != NO_ERROR) {
-        // An empty table is no failure.
-        if (read == ERROR_NOT_FOUND)
-            return std::vector<Neighbour>{};
-        return callFailure("GetIpNetTable2", adapter, read);
-    }
     std::vector<Neighbour> entries;
-    for (ULONG i = 0; i < table->NumEntries; ++i) {
-        const MIB_IPNET_ROW2& row = table->Table[i];
-        if (row.InterfaceLuid.Value != luid.Value || !resolved(row) ||
-            row.PhysicalAddressLength != sizeof(MacAddress))
+    for (const ADDRESS_FAMILY family : {AF_INET, AF_INET6}) {
+        MIB_IPNET_TABLE2* table = nullptr;
+        const NETIO_STATUS read = ::GetIpNetTable2(family, &table);
+        // An empty table is no failure, nor is a family the system does not run (IPv6 turned
+        // off).
+        if (read == ERROR_NOT_FOUND || read == ERROR_NOT_SUPPORTED ||
+            (read == ERROR_INVALID_FUNCTION && family == AF_INET6))
             continue;
-        Neighbour entry;
-        entry.address = addressText(row.Address);
-        if (entry.address.empty())
-            continue;
-        std::memcpy(entry.mac.data(), row.PhysicalAddress, entry.mac.size());
-        entries.push_back(std::move(entry));
+        if (read != NO_ERROR)
+            return callFailure("GetIpNetTable2", adapter, read);
+        for (ULONG i = 0; i < table->NumEntries; ++i) {
+            const MIB_IPNET_ROW2& row = table->Table[i];
+            if (row.InterfaceLuid.Value != luid.Value || !resolved(row) ||
+                row.PhysicalAddressLength != sizeof(MacAddress))
+                continue;
+            Neighbour entry;
+            entry.address = addressText(row.Address);
+            if (entry.address.empty())
+                continue;
+            std::memcpy(entry.mac.data(), row.PhysicalAddress, entry.mac.size());
+            entries.push_back(std::move(entry));
+        }
+        ::FreeMibTable(table);
     }
-    ::FreeMibTable(table);
     return entries;
 }
 

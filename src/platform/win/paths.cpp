@@ -72,4 +72,9 @@ std::optional<std::filesystem::path> userTokenCopyPath() {
     return std::nullopt;
 }
 
+ArchiveForm nativeArchiveForm() {
+    // Explorer opens a zip by itself; a tar needs another program.
+    return ArchiveForm::Zip;
+}
+
 }  // namespace vorna::platform

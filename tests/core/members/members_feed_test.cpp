@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/members/member_mac.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 
 namespace vorna {
@@ -74,7 +75,8 @@ TEST(MembersFeed, AWatchedNetworkGetsItsOwnAddressesAndTheMembersOfItsAdapter) {
     const auto views = feed.collect(networks(), peers(), status());
     ASSERT_EQ(views.size(), 1u);
     const MembersView& view = views[0];
-    EXPECT_EQ(table.adaptersAsked, std::vector<std::string>{"ztmjfmfyq5"});
+    EXPECT_EQ(table.adaptersAsked,
+              std::vector<std::string>{platform::adapterNameOfNetwork(networkId, "ztmjfmfyq5")});
     EXPECT_TRUE(view.listed);
     EXPECT_EQ(view.networkId, networkId);
     EXPECT_EQ(view.networkName, "lab");
