@@ -102,6 +102,10 @@ CommandResult serviceQuery();
 // One record per adapter; fails as a whole, with "<call>: <system description>".
 Result<std::vector<SNetIOStat>> readAdapterCounters();
 
+// The same from a table in the form of Linux's /proc/net/dev at path, which a simulated
+// service writes for the demo and the tests (Linux only; fails elsewhere).
+Result<std::vector<SNetIOStat>> readAdapterCountersFrom(const std::filesystem::path& table);
+
 // The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
 // Windows, the interface the service names in portDeviceName on Linux.
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);

@@ -28,13 +28,12 @@ MembersView membersView(const std::string& networkId, const NetworkList& network
     for (const std::string& address : network->AssignedAddresses)
         view.ownAddresses.emplace_back(withoutPrefixLength(address));
 
+    // The service names the network's adapter once it has made it.
+    if (network->PortDeviceName.empty())
+        return view;
     const std::string adapter =
         platform::adapterNameOfNetwork(network->Id, network->PortDeviceName);
     view.traffic = lookupTrafficRates(adapter);
-    if (adapter.empty()) {
-        // The service has not made the network's adapter yet.
-        return view;
-    }
     Result<std::vector<Neighbour>> neighbours = source(adapter);
     if (!neighbours) {
         view.neighbourError = neighbours.error();

@@ -1,6 +1,7 @@
 #include "core/traffic/net_io_stats.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -63,6 +64,13 @@ void startNetUtil(std::stop_token stop, const AdapterQuery& query, std::ostream&
 }
 
 void startNetUtil(std::stop_token stop) {
+    const char* table = std::getenv(adapterCountersVariable);
+    if (table != nullptr && *table != '\0') {
+        const std::filesystem::path path(table);
+        startNetUtil(
+            std::move(stop), [path] { return platform::readAdapterCountersFrom(path); }, std::cout);
+        return;
+    }
     startNetUtil(std::move(stop), platform::readAdapterCounters, std::cout);
 }
 

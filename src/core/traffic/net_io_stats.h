@@ -19,7 +19,11 @@ namespace vorna {
 
 // Samples at once and then every second until stopped or until a query fails (then prints
 // "Error: <text>" on standard output and returns for good). Run it on its own std::jthread.
+// When VORNA_ADAPTER_COUNTERS_TABLE names a file, the samples come from that table in the
+// form of /proc/net/dev instead of the system: the demo's simulated service writes one for
+// adapters that exist nowhere else.
 void startNetUtil(std::stop_token stop);
+inline constexpr const char* adapterCountersVariable = "VORNA_ADAPTER_COUNTERS_TABLE";
 
 // The same loop with the system query, the console and the pause between samples supplied
 // by the caller (tests).

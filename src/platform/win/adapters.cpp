@@ -171,6 +171,10 @@ Result<std::vector<SNetIOStat>> readAdapterCounters() {
     return all;
 }
 
+Result<std::vector<SNetIOStat>> readAdapterCountersFrom(const std::filesystem::path& /*table*/) {
+    return fail("a table of adapter counters stands in for the system's on Linux only");
+}
+
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view /*portDeviceName*/) {
     // The service names each network's adapter after the network.
     return "ZeroTier One [" + std::string(networkId) + "]";

@@ -66,8 +66,9 @@ Result<std::vector<Neighbour>> neighbours(std::string_view adapter) {
     for (const ADDRESS_FAMILY family : {AF_INET, AF_INET6}) {
         MIB_IPNET_TABLE2* table = nullptr;
         const NETIO_STATUS read = ::GetIpNetTable2(family, &table);
-        // An empty table is no failure, nor is a family the system does not run (IPv6 turned
-        // off).
+        // An empty table is no failure, nor is a family the system does not run: IPv6 turned
+        // off (not supported), or Wine, whose IP Helper has no IPv6 neighbour table (invalid
+        // function).
         if (read == ERROR_NOT_FOUND || read == ERROR_NOT_SUPPORTED ||
             (read == ERROR_INVALID_FUNCTION && family == AF_INET6))
             continue;

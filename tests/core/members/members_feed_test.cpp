@@ -113,7 +113,7 @@ TEST(MembersFeed, ANetworkNotListedOrWithoutItsAdapterYetReadsNoTable) {
     ASSERT_EQ(noAdapter.size(), 1u);
     EXPECT_TRUE(noAdapter[0].listed);
     EXPECT_EQ(noAdapter[0].ownNode, "");
-    EXPECT_TRUE(table.adaptersAsked.empty());
+    EXPECT_EQ(table.adaptersAsked, std::vector<std::string>{});
 }
 
 TEST(MembersFeed, AnUnreadableTableIsShownEachCycleAndLoggedOncePerChange) {
