@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/threads/ui_thread.h"
+#include "app/threads/gui_handoff.h"
 #include "core/log/logger.h"
 #include "platform/platform.h"
 
@@ -13,7 +13,7 @@ QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
     // exit() ends the event loop at once, as the tray's quit item does; quit() would first ask
     // the windows to close, and the main window answers that by hiding.
     auto watch =
-        platform::watchQuitRequests([this] { postToUi(this, [] { QCoreApplication::exit(0); }); });
+        platform::watchQuitRequests([this] { onGui(this, [] { QCoreApplication::exit(0); }); });
     if (!watch) {
         LogError(watch.error());
         return;

@@ -6,9 +6,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/threads/ui_thread.h"
+#include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
-#include "app/windows/report_feed.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
 #include "core/service/access_watch.h"
@@ -48,7 +47,10 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
     auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
     result.networks = snapshot->networks;
     result.service.networks = snapshot->networks;
-    if (reports == nullptr || reports->keep(snapshot))
+    // The snapshot first, then the look at the window: see ReportFeed.
+    if (reports != nullptr)
+        reports->snapshot.store(snapshot);
+    if (reports == nullptr || reports->watched)
         result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
     return result;
 }
@@ -67,7 +69,13 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
-    : targets_(std::move(targets)), period_(period) {}
+    : targets_(std::move(targets)),
+      period_(period),
+      guard_(targets_.mainWindow),
+      results_(guard_, [targets = targets_](const std::shared_ptr<const RefreshResult>& result) {
+          if (result)
+              applyRefresh(*result, targets);
+      }) {}
 
 RefreshLoop::~RefreshLoop() {
     stop();
@@ -105,37 +113,17 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result =
-        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports));
-
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
-    // once. A GUI thread that falls behind finds only the newest results waiting: refreshes
-    // never pile up, and the refresh thread never sleeps until the GUI has caught up.
-    std::shared_ptr<const RefreshResult> superseded;  // let go of after the lock
-    bool post = false;
-    {
-        std::lock_guard guard(pending_->lock);
-        post = pending_->result == nullptr;
-        superseded = std::exchange(pending_->result, std::move(result));
-    }
-    if (post) {
-        postToUi(targets_.mainWindow, [pending = pending_, targets = targets_] {
-            std::shared_ptr<const RefreshResult> newest;
-            {
-                std::lock_guard guard(pending->lock);
-                newest = std::move(pending->result);
-            }
-            if (newest)
-                applyRefresh(*newest, targets);
-        });
-    }
+    // once.
+    results_.store(
+        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports)));
     return updates.send(localTimeStamp(), stop);
 }
 
 void RefreshLoop::runConsumer(std::stop_token stop) {
     while (std::optional<std::string> stamp = updates.receive(stop)) {
         LogInfo("update = " + *stamp);
-        postToUi(targets_.mainWindow, [main = targets_.mainWindow, text = *stamp] {
+        onGui(guard_, [main = targets_.mainWindow, text = *stamp] {
             main->setStatusText(QString::fromStdString(text));
         });
         LogInfo("Refresh(textBox) ");

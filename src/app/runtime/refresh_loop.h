@@ -1,17 +1,17 @@
 #pragma once
 // The once-a-second refresh: service data, service state, report and connected list, then a
 // time stamp handed to the status consumer over the unbuffered channel `updates`.
-#include <QString>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 
 #include "app/runtime/rendezvous_channel.h"
+#include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
 #include "core/service/context.h"
 #include "core/service/service_summary.h"
@@ -20,7 +20,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
-class ReportFeed;
+struct ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
 // ended past one or more ticks, the latest of them is pending (it is returned and runs at
@@ -82,16 +82,14 @@ class RefreshLoop {
     // One cycle; false when stopped on the way.
     bool runCycle(std::stop_token stop);
 
-    // A cycle's results on their way to the GUI thread, shared with the closure that shows
-    // them; none once shown.
-    struct PendingResult {
-        std::mutex lock;
-        std::shared_ptr<const RefreshResult> result;
-    };
-
     RefreshTargets targets_;
     std::chrono::steady_clock::duration period_;
-    std::shared_ptr<PendingResult> pending_ = std::make_shared<PendingResult>();
+    // The targets live as long as the main window: what is handed to the GUI thread runs only
+    // while it does.
+    QPointer<const QObject> guard_;
+    // Each cycle's results, shown on the GUI thread. A GUI thread that falls behind finds only
+    // the newest waiting: refreshes never pile up, and the refresh thread never waits for it.
+    LatestValue<std::shared_ptr<const RefreshResult>> results_;
     std::jthread consumer_;
     std::jthread loop_;
 };

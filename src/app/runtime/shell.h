@@ -14,7 +14,6 @@
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/network_control_window.h"
-#include "app/windows/report_feed.h"
 #include "core/service/access_watch.h"
 #include "core/service/config_loading.h"
 #include "core/settings/user_settings.h"

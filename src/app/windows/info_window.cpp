@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "app/windows/notices.h"
-#include "app/windows/report_feed.h"
 #include "app/windows/report_view.h"
 #include "core/log/logger.h"
 #include "core/maintenance/app_restart.h"
@@ -109,7 +108,7 @@ void InfoWindow::showCycleReport(std::shared_ptr<const std::string> report) {
 void InfoWindow::setReportFeed(ReportFeed* feed) {
     feed_ = feed;
     if (feed_ != nullptr && isVisible())
-        (void)feed_->watch();
+        feed_->watched = true;
 }
 
 QString InfoWindow::report() const {
@@ -123,7 +122,8 @@ void InfoWindow::setVisible(bool visible) {
         if (feed_ != nullptr) {
             // Filled before the window is first painted. A report given while it was closed
             // (the shortcut's, made this moment) is newer than the latest cycle's.
-            const std::shared_ptr<const ReportSnapshot> latest = feed_->watch();
+            feed_->watched = true;
+            const std::shared_ptr<const ReportSnapshot> latest = feed_->snapshot.newest();
             if (latest && !reportGivenWhileClosed_)
                 reportView_->setReport(
                     std::make_shared<const std::string>(diagnosticReport(*latest)));
@@ -140,13 +140,13 @@ void InfoWindow::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     if (closing && feed_ != nullptr)
-        feed_->unwatch();
+        feed_->watched = false;
 }
 
 void InfoWindow::checkUpdate() {
     progress_->show();
     ++runningChecks_;
-    tasks_.run(
+    workers_.run(
         [this, maintenance = maintenance_] {
             const bool planetRefused =
                 maintenance.chkPlanet && maintenance.chkPlanet() == PlanetCheckEnd::Refused;

@@ -4,13 +4,15 @@
 // the maintenance run (planet file check, then the self-update) on a worker thread of the
 // window.
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "core/maintenance/planet.h"
 #include "core/maintenance/self_update.h"
+#include "core/report/reports.h"
 
 class QProgressBar;
 class QPushButton;
@@ -18,8 +20,18 @@ class QPushButton;
 namespace vorna {
 
 class InfoWindow;
-class ReportFeed;
 class ReportView;
+
+// The diagnostic report between the refresh cycles and the info window. Making the report and
+// turning it into the window's text is the largest part of a cycle, and it is worth it only
+// while the window is open: each cycle stores its snapshot first and then makes the report only
+// while the window is watching; the window, as it opens, first says it is watching and then makes
+// its report at once from the newest snapshot. So a cycle either finds the window watching or
+// left its snapshot to it in time, and the window never opens on an old report.
+struct ReportFeed {
+    LatestValue<std::shared_ptr<const ReportSnapshot>> snapshot;  // null before the first cycle
+    std::atomic<bool> watched{false};
+};
 
 // Gives the info window, which may be made only when first asked for; null once it is gone.
 using InfoWindowSource = std::function<InfoWindow*()>;
@@ -79,7 +91,7 @@ class InfoWindow : public QWidget {
     bool placed_ = false;
     ReportFeed* feed_ = nullptr;
     bool reportGivenWhileClosed_ = false;
-    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
+    Workers workers_;  // waited for before the QWidget base deletes the widgets
 };
 
 }  // namespace vorna

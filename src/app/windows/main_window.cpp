@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/threads/tasks.h"
 #include "app/windows/access_line.h"
 #include "app/windows/connected_list.h"
 #include "app/windows/custom_button.h"
@@ -210,38 +209,40 @@ void MainWindow::setAccessProblem(AccessProblem problem) {
 void MainWindow::getAccess() {
     LogInfo("networkWS.getAccess()");
     accessLine->button()->setEnabled(false);
-    tasks_.run([] { return fetchTokenCopy(); }, this,
-               [this](TokenFetch fetch) {
-                   accessLine->button()->setEnabled(true);
-                   using Ending = platform::AdminTokenRead::Ending;
-                   if (fetch.ending == Ending::Read && !fetch.error) {
-                       LogInfo("networkWS.getAccess(): the token copy is written");
-                       showPupWin(this, texts::accessGranted(), Importance::Standard);
-                       emit accessInstalled();
-                       return;
-                   }
-                   const std::string reason = fetch.error ? fetch.error->text : std::string();
-                   LogError("networkWS.getAccess():", reason);
-                   QString notice;
-                   switch (fetch.ending) {
-                       case Ending::Cancelled:
-                           notice = texts::accessCancelled();
-                           break;
-                       case Ending::NotAuthorised:
-                           notice = texts::accessRefused();
-                           break;
-                       case Ending::Unavailable: {
-                           const std::string command =
-                               platform::manualTokenCopyCommand(platform::serviceHomeDir());
-                           if (!command.empty())
-                               accessLine->setByHandCommand(QString::fromStdString(command));
-                           [[fallthrough]];
-                       }
-                       default:
-                           notice = texts::accessFailed().arg(QString::fromStdString(reason));
-                   }
-                   showPupWin(this, notice, Importance::Error);
-               });
+    workers_.run([] { return fetchTokenCopy(); }, this,
+                 [this](TokenFetch fetch) { tokenFetched(fetch); });
+}
+
+void MainWindow::tokenFetched(const TokenFetch& fetch) {
+    accessLine->button()->setEnabled(true);
+    using Ending = platform::AdminTokenRead::Ending;
+    if (fetch.ending == Ending::Read && !fetch.error) {
+        LogInfo("networkWS.getAccess(): the token copy is written");
+        showPupWin(this, texts::accessGranted(), Importance::Standard);
+        emit accessInstalled();
+        return;
+    }
+    const std::string reason = fetch.error ? fetch.error->text : std::string();
+    LogError("networkWS.getAccess():", reason);
+    QString notice;
+    switch (fetch.ending) {
+        case Ending::Cancelled:
+            notice = texts::accessCancelled();
+            break;
+        case Ending::NotAuthorised:
+            notice = texts::accessRefused();
+            break;
+        case Ending::Unavailable: {
+            const std::string command =
+                platform::manualTokenCopyCommand(platform::serviceHomeDir());
+            if (!command.empty())
+                accessLine->setByHandCommand(QString::fromStdString(command));
+            [[fallthrough]];
+        }
+        default:
+            notice = texts::accessFailed().arg(QString::fromStdString(reason));
+    }
+    showPupWin(this, notice, Importance::Error);
 }
 
 void MainWindow::openConnected(CustomButton* button) {
@@ -250,7 +251,7 @@ void MainWindow::openConnected(CustomButton* button) {
     const SZtNetwok record = *button->Net;
     // The request may take a while: this window waits for it without freezing the others.
     runHoldingWindow(
-        this, tasks_,
+        this, workers_,
         [id = record.Id] {
             if (const Outcome refreshed = ztCtrl(ReqNetworks); !refreshed)
                 LogError(refreshed.error());
@@ -274,7 +275,7 @@ void MainWindow::joinNetwork() {
         QCoreApplication::translate("MainWindow", "已提交网络:%1").arg(QString::fromStdString(id)),
         Importance::Standard);
     label_log->showStatus(QString::fromStdString("log:" + id));
-    tasks_.run([id] {
+    workers_.run([id] {
         ztCtrlInfo.setCurNwid(id);
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -286,7 +287,7 @@ void MainWindow::tapServiceButton() {
     if (!tap)
         return;
     runHoldingWindow(
-        this, tasks_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
+        this, workers_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
         [this, show = tap->showControls] { setNetworkControlsVisible(show); });
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
 #include "app/windows/status_line.h"
 #include "core/service/records.h"
@@ -21,6 +21,7 @@ namespace vorna {
 
 class AccessLine;
 class CustomButton;
+struct TokenFetch;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -86,6 +87,8 @@ class MainWindow : public QWidget {
     void tapServiceButton();
     // Asks for the administrator's rights once and makes the user's copy of the token.
     void getAccess();
+    // The end of getAccess: the notice, and the token installed when it was read.
+    void tokenFetched(const TokenFetch& fetch);
     void openConnected(CustomButton* button);
 
     ServiceState serviceState_ = ServiceState::NotAsked;
@@ -93,7 +96,7 @@ class MainWindow : public QWidget {
     // forget (or a saved button added) changed a list since.
     std::vector<SZtNetwok> syncedNetworks_;
     bool listsSynced_ = false;
-    Tasks tasks_;  // waited for before the QWidget base deletes the widgets
+    Workers workers_;  // waited for before the QWidget base deletes the widgets
 };
 
 }  // namespace vorna

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/threads/tasks.h"
 #include "app/windows/custom_button.h"
 #include "app/windows/window_placement.h"
 #include "base/text.h"
@@ -185,7 +184,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
     connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
-        tasks_.run(
+        workers_.run(
             [kind, id, checked] {
                 if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
                     LogError(sent.error());
@@ -197,7 +196,7 @@ void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
 void NetworkControlWindow::reconnect() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
-    tasks_.run([id] {
+    workers_.run([id] {
         LogInfo("networkWS_btn_ReConnect");
         if (const Outcome sent = ztCtrl(ReqJoin, id); !sent)
             LogError(sent.error());
@@ -208,7 +207,7 @@ void NetworkControlWindow::forget() {
     hide();
     const std::string id = ztCtrlInfo.curNwid();
     runHoldingWindow(
-        this, tasks_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
+        this, workers_, [id] { (void)ztUpdateJson(savedNetworksFileName, id, "Delete"); },
         [this, id, opener = savedButton_] { emit networkForgotten(id, opener); });
 }
 
@@ -222,7 +221,7 @@ void NetworkControlWindow::leave() {
             name = rightAlignString(save.Name, 12);
     }
     emit networkLeft(id, name);
-    tasks_.run(
+    workers_.run(
         [id] {
             (void)ztUpdateJson(savedNetworksFileName, id, "Add");
             if (const Outcome left = ztCtrl(ReqLeave, id); !left)

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/threads/tasks.h"
+#include "app/threads/gui_handoff.h"
 #include "core/service/local_api.h"
 #include "core/service/records.h"
 
@@ -73,7 +73,7 @@ class NetworkControlWindow : public QWidget {
 
     const QWidget& main_;
     QPointer<CustomButton> savedButton_;  // the saved button that opened the saved view
-    Tasks tasks_;
+    Workers workers_;
 };
 
 }  // namespace vorna

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/threads/ui_thread.h"
+#include "app/threads/gui_handoff.h"
 
 namespace vorna {
 namespace {
@@ -133,20 +133,28 @@ QWidget* makeNotice(QWidget* window, const QString& text, Importance importance)
     return notice;
 }
 
+void showNoticeNow(QWidget* window, const QString& text, Importance importance, QPoint corner,
+                   int milliseconds) {
+    installClickCatcher();
+    QWidget* notice = makeNotice(window, text, importance);
+    notice->move(corner);
+    notice->raise();
+    new StayOnTop(notice);
+    notice->show();
+    // The timer belongs to the notice: once a click has closed and deleted it, the timer is gone
+    // with it.
+    QTimer::singleShot(milliseconds, notice, [notice] { closeNotice(notice); });
+}
+
 void showNotice(QWidget* window, const QString& text, Importance importance, QPoint corner,
                 int milliseconds) {
-    runOnUi([window = QPointer<QWidget>(window), text, importance, corner, milliseconds] {
-        if (!window)
-            return;
-        installClickCatcher();
-        QWidget* notice = makeNotice(window, text, importance);
-        notice->move(corner);
-        notice->raise();
-        new StayOnTop(notice);
-        notice->show();
-        // The timer belongs to the notice: once a click has closed and deleted it, the timer
-        // is gone with it.
-        QTimer::singleShot(milliseconds, notice, [notice] { closeNotice(notice); });
+    // On the GUI thread the notice shows at once, for the code that follows to find.
+    if (onGuiThread()) {
+        showNoticeNow(window, text, importance, corner, milliseconds);
+        return;
+    }
+    onGui(window, [window, text, importance, corner, milliseconds] {
+        showNoticeNow(window, text, importance, corner, milliseconds);
     });
 }
 
