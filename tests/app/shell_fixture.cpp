@@ -143,7 +143,7 @@ void ShellTest::buildWindows() {
 
 void ShellTest::refreshOnce() {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
+    applyRefresh(collectRefresh(targets.access, targets.reports, targets.members), targets);
 }
 
 std::vector<std::string> ShellTest::buttonTexts(QWidget* list) const {

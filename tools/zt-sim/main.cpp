@@ -8,7 +8,7 @@
 // Memberships are kept in DIR/zt-sim-networks.json, so a restart in the same home keeps the
 // networks joined and left before it (and ignores --networks and --names). The second form
 // tells a running simulator to report a network status, as a controller's refusal would.
-// Each second the adapters' neighbour table and counters go into DIR (sim_members.h).
+// Four times a second the adapters' neighbour table and counters go into DIR (sim_members.h).
 #include <pthread.h>
 #include <signal.h>
 
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
                 homeDir.c_str(), options.networks, options.peers);
     std::fflush(stdout);
 
-    // The machine's tables that the simulated traffic fills, rewritten each second.
+    // The machine's tables that the simulated traffic fills, rewritten four times a second: a
+    // reader that samples once a second then never finds the same totals twice.
     const auto started = std::chrono::steady_clock::now();
     const auto writeTables = [&] {
         const double seconds =
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     bool ending = false;
     std::thread ticker([&] {
         std::unique_lock lock(tickLock);
-        while (!tickWake.wait_for(lock, std::chrono::seconds(1), [&] { return ending; })) {
+        while (!tickWake.wait_for(lock, std::chrono::milliseconds(250), [&] { return ending; })) {
             lock.unlock();
             writeTables();
             lock.lock();

@@ -12,11 +12,35 @@ uint64_t mix(uint64_t value) {
     return value ^ (value >> 31);
 }
 
-std::string hexGroups(const unsigned char (&bytes)[16]) {
+// The address as inet_ntop writes it: groups without leading zeros, the longest run of two or
+// more zero groups as "::".
+std::string ipv6Text(const unsigned char (&bytes)[16]) {
+    unsigned groups[8];
+    for (int i = 0; i < 8; ++i)
+        groups[i] = static_cast<unsigned>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    int runStart = -1;
+    int runLength = 0;
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && groups[j] == 0)
+            ++j;
+        if (j - i > runLength && j - i >= 2) {
+            runStart = i;
+            runLength = j - i;
+        }
+        i = j == i ? i + 1 : j;
+    }
     std::string text;
     char group[8];
-    for (int i = 0; i < 16; i += 2) {
-        std::snprintf(group, sizeof group, "%s%02x%02x", i == 0 ? "" : ":", bytes[i], bytes[i + 1]);
+    for (int i = 0; i < 8; ++i) {
+        if (i == runStart) {
+            text += "::";
+            i += runLength - 1;
+            continue;
+        }
+        if (!text.empty() && text.back() != ':')
+            text += ':';
+        std::snprintf(group, sizeof group, "%x", groups[i]);
         text += group;
     }
     return text;
@@ -31,7 +55,7 @@ std::string rfc4193(uint64_t network, uint64_t node) {
     bytes[10] = 0x93;
     for (int i = 0; i < 5; ++i)
         bytes[11 + i] = static_cast<unsigned char>(node >> (32 - 8 * i));
-    return hexGroups(bytes);
+    return ipv6Text(bytes);
 }
 
 // fe80:: with the interface identifier made from the MAC (EUI-64).
@@ -46,7 +70,7 @@ std::string linkLocal(uint64_t mac) {
     bytes[13] = octet(3);
     bytes[14] = octet(4);
     bytes[15] = octet(5);
-    return hexGroups(bytes);
+    return ipv6Text(bytes);
 }
 
 }  // namespace

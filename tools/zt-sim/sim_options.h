@@ -28,7 +28,7 @@ inline constexpr const char* usage =
     "  service's files (authtoken.secret, zerotier-one.port, identity.public, local.conf,\n"
     "  planet) into DIR. Without --port a free port is taken. --names gives the first\n"
     "  invented networks these names (comma-separated). --members gives every network\n"
-    "  N other members, who are peers too; each second the neighbour table of the\n"
+    "  N other members, who are peers too; four times a second the neighbour table of the\n"
     "  networks' adapters goes to DIR/zt-sim-neighbours.txt (as `ip neigh` prints it)\n"
     "  and their traffic to DIR/zt-sim-net-dev.txt (as /proc/net/dev). Ends on SIGTERM\n"
     "  or SIGINT.\n"

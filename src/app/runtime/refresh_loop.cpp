@@ -29,7 +29,7 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports, MembersFeed* members) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update();
     // A refused token is logged by the access watch once per change, not every second.
@@ -52,6 +52,13 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
         reports->snapshot.store(snapshot);
     if (reports == nullptr || reports->watched)
         result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
+    if (members != nullptr) {
+        // The same moment as the lists; with every members window closed, next to nothing.
+        std::vector<MembersView> views =
+            members->collect(snapshot->networks, snapshot->peers, snapshot->status, snapshot->now);
+        if (!views.empty())
+            result.members = std::make_shared<const std::vector<MembersView>>(std::move(views));
+    }
     return result;
 }
 
@@ -66,6 +73,8 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
         targets.showService(result.service);
     static const std::vector<SZtNetwok> none;
     main.syncConnected(result.networks ? *result.networks : none);
+    if (result.members && targets.showMembers)
+        targets.showMembers(*result.members);
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
@@ -115,8 +124,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 bool RefreshLoop::runCycle(std::stop_token stop) {
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once.
-    results_.store(
-        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports)));
+    results_.store(std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, targets_.members)));
     return updates.send(localTimeStamp(), stop);
 }
 

@@ -13,6 +13,7 @@
 #include "app/runtime/rendezvous_channel.h"
 #include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
+#include "core/members/members_feed.h"
 #include "core/service/context.h"
 #include "core/service/service_summary.h"
 
@@ -38,6 +39,8 @@ struct RefreshResult {
     std::shared_ptr<const std::string> report;  // none: the info window is closed
     NetworkList networks;
     ServiceSnapshot service;  // the same networks, with the service's state and access
+    // The networks whose members window is open; none while every one is closed.
+    std::shared_ptr<const std::vector<MembersView>> members;
 };
 
 // Where a cycle's results go.
@@ -50,11 +53,15 @@ struct RefreshTargets {
     // Where each cycle leaves its snapshot and learns whether to make the report; none: the
     // report is made every cycle.
     ReportFeed* reports = nullptr;
+    // Which networks' members to collect, and the windows that show them; none: no members.
+    MembersFeed* members = nullptr;
+    std::function<void(const std::vector<MembersView>&)> showMembers;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
+                             MembersFeed* members = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

@@ -47,6 +47,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     maintenance_ = std::move(options.maintenance);
 
     networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
+    membersWindows_ = std::make_unique<MembersWindows>(members_);
     w_->createServiceButton();
 
     w_->createLists();
@@ -61,7 +62,11 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         },
         access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
-        &reports_};
+        &reports_,
+        &members_,
+        [windows = membersWindows_.get()](const std::vector<MembersView>& views) {
+            windows->show(views);
+        }};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -156,6 +161,10 @@ void Shell::connectWindows() {
                          w->addSaved(id, paddedName);
                      });
     QObject::connect(ctrl, &NetworkControlWindow::networkForgotten, w, &MainWindow::removeSaved);
+    QObject::connect(w, &MainWindow::membersOpened, w,
+                     [windows = membersWindows_.get()](const std::string& networkId) {
+                         windows->open(networkId);
+                     });
 }
 
 void Shell::placeMainWindow() {

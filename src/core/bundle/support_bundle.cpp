@@ -177,7 +177,8 @@ std::string versionText(const SupportBundleInputs& inputs, std::time_t made) {
     // The built-in token is a secret like any other: only whether there is one.
     text += std::string("fallback token: ") +
             (std::string_view(build::fallbackToken).empty() ? "none" : "set") + "\n";
-    text += "log file: " + inputs.logFile.string() + "\n";
+    std::error_code ignored;
+    text += "log file: " + fs::absolute(inputs.logFile, ignored).string() + "\n";
     text += "service home: " + inputs.serviceHome.string() + "\n";
     for (const std::string& line : inputs.aboutLines)
         text += line + "\n";

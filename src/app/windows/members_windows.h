@@ -1,0 +1,34 @@
+#pragma once
+// The members windows, one per network, made the first time a network's members are asked for
+// and kept (hidden) when closed; each cycle's views go to the window of their network.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/members/members_feed.h"
+
+namespace vorna {
+
+class MembersWindow;
+
+class MembersWindows {
+  public:
+    explicit MembersWindows(MembersFeed& feed);
+    ~MembersWindows();
+    MembersWindows(const MembersWindows&) = delete;
+    MembersWindows& operator=(const MembersWindows&) = delete;
+
+    // Shows the window of the network, bringing it to the front. GUI thread.
+    MembersWindow& open(const std::string& networkId);
+    // A refresh cycle's views. GUI thread.
+    void show(const std::vector<MembersView>& views);
+    // The window of the network; null before it was first opened.
+    MembersWindow* window(const std::string& networkId) const;
+
+  private:
+    MembersFeed& feed_;
+    std::map<std::string, std::unique_ptr<MembersWindow>> windows_;
+};
+
+}  // namespace vorna
