@@ -9,16 +9,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Pixels close to the colour, a line's anti-aliased edge aside.
-int pixelsOf(const QImage& image, QColor colour) {
+enum class Tint { Blue, Orange };
+
+// Pixels of the received line's blue or the sent line's orange, anti-aliased edges included;
+// the grid, the axis and the texts are grey.
+int pixelsOf(const QImage& image, Tint tint) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) < 12 &&
-                std::abs(pixel.green() - colour.green()) < 12 &&
-                std::abs(pixel.blue() - colour.blue()) < 12)
-                ++count;
+            const bool blue = pixel.blue() > pixel.red() + 40;
+            const bool orange = pixel.red() > pixel.blue() + 40;
+            count += tint == Tint::Blue ? blue : orange;
         }
     }
     return count;
@@ -39,8 +41,9 @@ TEST(TrafficChart, DrawsBothLinesOnAScaleInHumanUnits) {
     chart.setRates(rates(now, 3000, 150 * 1024, 120), now);
     EXPECT_EQ(chart.scaleTop(), 200u * 1024);  // 50 KiB/s steps
     const QImage drawn = chart.grab().toImage();
-    EXPECT_GT(pixelsOf(drawn, QColor(59, 130, 196)), 100);  // received
-    EXPECT_GT(pixelsOf(drawn, QColor(224, 123, 57)), 100);  // sent
+    // Two minutes of five: lines of about 240 pixels each, and the legend's marks.
+    EXPECT_GT(pixelsOf(drawn, Tint::Blue), 200);    // received
+    EXPECT_GT(pixelsOf(drawn, Tint::Orange), 200);  // sent
 }
 
 TEST(TrafficChart, OnlyTheLastFiveMinutesCount) {
@@ -52,8 +55,8 @@ TEST(TrafficChart, OnlyTheLastFiveMinutesCount) {
     chart.setRates(samples, now);
     EXPECT_EQ(chart.scaleTop(), 80u);
     const QImage empty = chart.grab().toImage();
-    EXPECT_EQ(pixelsOf(empty, QColor(59, 130, 196)), 0);
-    EXPECT_EQ(pixelsOf(empty, QColor(224, 123, 57)), 0);
+    EXPECT_EQ(pixelsOf(empty, Tint::Blue), 0);
+    EXPECT_EQ(pixelsOf(empty, Tint::Orange), 0);
 }
 
 }  // namespace
