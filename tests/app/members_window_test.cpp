@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/windows/custom_button.h"
+#include "app/windows/members_model.h"
 #include "app/windows/members_windows.h"
 #include "core/members/member_mac.h"
 #include "core/members/neighbour_source.h"
@@ -132,7 +133,7 @@ TEST_F(MembersWindowTest, OpensFromTheNetworksMenuAndListsItsOwnAddressesThenEac
     const auto cells = rows(window);
     EXPECT_EQ(cells[0], (QStringList{ownNode, "10.147.17.5", "本机", "", ""}));
     EXPECT_EQ(cells[1], (QStringList{"1111111111", "10.147.17.9", "DIRECT 203.0.113.7/9993",
-                                     "12 毫秒", "2 秒前"}));
+                                     "12 毫秒", "刚刚"}));
     EXPECT_EQ(cells[2], (QStringList{"3333333333", "10.147.17.12", "未知", "-", "-"}));
     EXPECT_EQ(cells[3], (QStringList{"2222222222", "10.147.17.30", "RELAY", "140 毫秒", "-"}));
 
@@ -250,6 +251,22 @@ TEST_F(MembersWindowTest, ACycleCollectsMembersOnlyWhileAWindowIsOpen) {
     EXPECT_EQ(open.members->front().members.size(), 1u);
     window->close();
     EXPECT_EQ(collectRefresh(targets.access, targets.reports, targets.members).members, nullptr);
+}
+
+TEST(MembersAge, SaysJustNowThenStepsOfTenSecondsAMinuteAnHour) {
+    const struct {
+        int64_t seconds;
+        const char* text;
+    } cases[] = {{0, "刚刚"},      {9, "刚刚"},         {10, "10 秒前"},    {59, "50 秒前"},
+                 {60, "1 分钟前"}, {3599, "59 分钟前"}, {3600, "1 小时前"}, {86400, "24 小时前"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(sinceText(shownAge(c.seconds)), c.text) << c.seconds;
+        EXPECT_EQ(sinceText(c.seconds), c.text) << c.seconds;
+    }
+    EXPECT_EQ(sinceText(std::nullopt), "-");
+    // Ages that read the same are the same to the model: the row is not repainted.
+    EXPECT_EQ(shownAge(21), shownAge(29));
+    EXPECT_NE(shownAge(29), shownAge(30));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/windows/members_model.h"
 
 #include <QFont>
+#include <QStringList>
+#include <algorithm>
+#include <utility>
 
 #include "app/windows/members_texts.h"
 
@@ -8,10 +11,22 @@ namespace vorna {
 
 namespace {
 
-QString pathText(const NetworkMember& member) {
-    switch (member.path) {
+QString joined(const std::vector<std::string>& texts) {
+    QString out;
+    for (const std::string& text : texts) {
+        if (!out.isEmpty())
+            out += QStringLiteral(", ");
+        out += QString::fromStdString(text);
+    }
+    return out;
+}
+
+QString pathText(const MemberRow& row) {
+    if (row.own)
+        return texts::thisComputer();
+    switch (row.path) {
         case MemberPath::Direct:
-            return "DIRECT " + QString::fromStdString(member.pathAddress);
+            return "DIRECT " + QString::fromStdString(row.pathAddress);
         case MemberPath::Relay:
             return "RELAY";
         case MemberPath::NoPeer:
@@ -20,26 +35,50 @@ QString pathText(const NetworkMember& member) {
     return texts::pathUnknown();
 }
 
-QStringList addressList(const std::vector<std::string>& addresses) {
-    QStringList list;
-    for (const std::string& address : addresses)
-        list << QString::fromStdString(address);
-    return list;
+// The first and last column whose text or tool tip differs between two forms of one row;
+// first > last when none does.
+std::pair<int, int> changedColumns(const MemberRow& before, const MemberRow& after) {
+    const bool differs[membersColumnCount] = {
+        before.node != after.node,
+        before.addresses != after.addresses,
+        before.path != after.path || before.pathAddress != after.pathAddress ||
+            before.version != after.version || before.own != after.own,
+        before.latency != after.latency,
+        before.secondsSinceLastPacket != after.secondsSinceLastPacket,
+    };
+    int first = membersColumnCount;
+    int last = -1;
+    for (int column = 0; column < membersColumnCount; ++column) {
+        if (differs[column]) {
+            first = std::min(first, column);
+            last = column;
+        }
+    }
+    return {first, last};
 }
 
 }  // namespace
 
-QString sinceText(std::optional<int64_t> milliseconds) {
-    if (!milliseconds)
-        return "-";
-    const int64_t seconds = *milliseconds / 1000;
-    if (seconds < 1)
-        return texts::justNow();
+int64_t shownAge(int64_t seconds) {
+    if (seconds < 10)
+        return 0;
     if (seconds < 60)
-        return texts::secondsAgo().arg(seconds);
+        return seconds / 10 * 10;
     if (seconds < 3600)
-        return texts::minutesAgo().arg(seconds / 60);
-    return texts::hoursAgo().arg(seconds / 3600);
+        return seconds / 60 * 60;
+    return seconds / 3600 * 3600;
+}
+
+QString sinceText(std::optional<int64_t> seconds) {
+    if (!seconds)
+        return "-";
+    if (*seconds < 10)
+        return texts::justNow();
+    if (*seconds < 60)
+        return texts::secondsAgo().arg(*seconds / 10 * 10);
+    if (*seconds < 3600)
+        return texts::minutesAgo().arg(*seconds / 60);
+    return texts::hoursAgo().arg(*seconds / 3600);
 }
 
 std::vector<MemberRow> memberRows(const MembersView& view) {
@@ -48,25 +87,43 @@ std::vector<MemberRow> memberRows(const MembersView& view) {
     if (!view.ownNode.empty()) {
         MemberRow own;
         own.own = true;
-        own.node = QString::fromStdString(view.ownNode);
-        own.addresses = addressList(view.ownAddresses);
-        own.cells = {own.node, own.addresses.join(", "), texts::thisComputer(), {}, {}};
+        own.node = view.ownNode;
+        own.addresses = view.ownAddresses;
         rows.push_back(std::move(own));
     }
     for (const NetworkMember& member : view.members) {
         MemberRow row;
         row.key = member.node;
-        row.node = QString::fromStdString(member.node);
-        row.addresses = addressList(member.addresses);
-        row.cells = {row.node, row.addresses.join(", "), pathText(member),
-                     member.latency >= 0 ? texts::latencyMs().arg(member.latency) : QString("-"),
-                     sinceText(member.sinceLastPacket)};
-        row.toolTip = member.path == MemberPath::NoPeer
-                          ? texts::noPeerExplained()
-                          : texts::peerVersion().arg(QString::fromStdString(member.version));
+        row.node = member.node;
+        row.addresses = member.addresses;
+        row.path = member.path;
+        row.pathAddress = member.pathAddress;
+        row.latency = member.latency;
+        row.version = member.version;
+        if (member.sinceLastPacket)
+            row.secondsSinceLastPacket = shownAge(*member.sinceLastPacket / 1000);
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+QString cellText(const MemberRow& row, int column) {
+    switch (column) {
+        case ColumnNode:
+            return QString::fromStdString(row.node);
+        case ColumnAddresses:
+            return joined(row.addresses);
+        case ColumnPath:
+            return pathText(row);
+        case ColumnLatency:
+            if (row.own)
+                return {};
+            return row.latency >= 0 ? texts::latencyMs().arg(row.latency) : QString("-");
+        case ColumnLastPacket:
+            return row.own ? QString() : sinceText(row.secondsSinceLastPacket);
+        default:
+            return {};
+    }
 }
 
 bool MembersModel::setRows(std::vector<MemberRow> rows) {
@@ -79,19 +136,15 @@ bool MembersModel::setRows(std::vector<MemberRow> rows) {
         endResetModel();
         return true;
     }
-    // The same rows: tell the view of each changed run of rows, and of nothing else.
-    int first = -1;
-    for (size_t i = 0; i <= rows.size(); ++i) {
-        const bool changed = i < rows.size() && !(rows[i] == rows_[i]);
-        if (changed) {
-            rows_[i] = std::move(rows[i]);
-            if (first < 0)
-                first = static_cast<int>(i);
-        } else if (first >= 0) {
-            emit dataChanged(index(first, 0),
-                             index(static_cast<int>(i) - 1, membersColumnCount - 1));
-            first = -1;
-        }
+    // The same rows: tell the view of the cells that changed and of nothing else, so that a
+    // cycle repaints the last-packet cells that moved on rather than every row in sight.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto [first, last] = changedColumns(rows_[i], rows[i]);
+        if (first > last)
+            continue;
+        rows_[i] = std::move(rows[i]);
+        const int row = static_cast<int>(i);
+        emit dataChanged(index(row, first), index(row, last));
     }
     return false;
 }
@@ -118,12 +171,19 @@ QVariant MembersModel::data(const QModelIndex& index, int role) const {
     const MemberRow& row = rows_[static_cast<size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-            return row.cells[static_cast<size_t>(index.column())];
+            return cellText(row, index.column());
         case Qt::ToolTipRole:
-            if (index.column() == ColumnPath && !row.toolTip.isEmpty())
-                return row.toolTip;
-            if (index.column() == ColumnAddresses && row.addresses.size() > 1)
-                return row.addresses.join('\n');
+            if (index.column() == ColumnPath && !row.own) {
+                return row.path == MemberPath::NoPeer
+                           ? texts::noPeerExplained()
+                           : texts::peerVersion().arg(QString::fromStdString(row.version));
+            }
+            if (index.column() == ColumnAddresses && row.addresses.size() > 1) {
+                QStringList lines;
+                for (const std::string& address : row.addresses)
+                    lines << QString::fromStdString(address);
+                return lines.join('\n');
+            }
             return {};
         case Qt::FontRole:
             if (row.own) {

@@ -4,8 +4,7 @@
 // the view keeps its selection, its scroll position and its cost per cycle small; any other
 // change resets the model and the window puts selection and scroll position back.
 #include <QAbstractTableModel>
-#include <QStringList>
-#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,18 @@ namespace vorna {
 enum MembersColumn { ColumnNode, ColumnAddresses, ColumnPath, ColumnLatency, ColumnLastPacket };
 inline constexpr int membersColumnCount = 5;
 
+// One row as the service and the system gave it; its cells are made as the view asks for them,
+// for the rows in sight only.
 struct MemberRow {
     std::string key;  // the node address; empty for this computer's own row
-    QString node;
-    QStringList addresses;
-    std::array<QString, membersColumnCount> cells;
-    QString toolTip;  // of the path cell
     bool own = false;
+    std::string node;
+    std::vector<std::string> addresses;
+    MemberPath path = MemberPath::NoPeer;
+    std::string pathAddress;
+    int64_t latency = -1;
+    std::string version;
+    std::optional<int64_t> secondsSinceLastPacket;  // as shownAge rounds it: what the cell says
     bool operator==(const MemberRow&) const = default;
 };
 
@@ -30,8 +34,16 @@ struct MemberRow {
 // the view's order.
 std::vector<MemberRow> memberRows(const MembersView& view);
 
-// "刚刚", "12 秒前", "3 分钟前", "2 小时前" (in the language of the texts); "-" for none.
-QString sinceText(std::optional<int64_t> milliseconds);
+// The text of a row's cell.
+QString cellText(const MemberRow& row, int column);
+
+// The age of a member's last packet as the list says it: under ten seconds is just now, then
+// steps of ten seconds, of a minute, of an hour. A row changes (and is repainted) only when
+// what it says does.
+int64_t shownAge(int64_t seconds);
+
+// "刚刚", "20 秒前", "3 分钟前", "2 小时前" (in the language of the texts); "-" for none.
+QString sinceText(std::optional<int64_t> seconds);
 
 class MembersModel : public QAbstractTableModel {
     Q_OBJECT

@@ -165,8 +165,9 @@ void MembersWindow::offerCopies(const QPoint& at) {
     menu->setObjectName("membersMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(texts::copyNodeAddress()), &QAction::triggered, this,
-            [this, node = row.node] { copyToClipboard(this, node); });
-    for (const QString& address : row.addresses) {
+            [this, node = QString::fromStdString(row.node)] { copyToClipboard(this, node); });
+    for (const std::string& text : row.addresses) {
+        const QString address = QString::fromStdString(text);
         connect(menu->addAction(texts::copyAddress().arg(address)), &QAction::triggered, this,
                 [this, address] { copyToClipboard(this, address); });
     }

@@ -1,7 +1,7 @@
 #include "app/windows/traffic_chart.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 
 #include "app/windows/members_texts.h"
@@ -35,6 +35,10 @@ uint64_t highestOf(const std::vector<RateSample>& rates) {
 }  // namespace
 
 TrafficChart::TrafficChart(QWidget* parent) : QWidget(parent) {
+    // It paints every pixel itself (the background below is opaque): Qt need not paint the
+    // window's background under it first each second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
     setMinimumHeight(120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -44,53 +48,78 @@ QSize TrafficChart::sizeHint() const {
 }
 
 void TrafficChart::setRates(std::vector<RateSample> rates, TrafficClock::time_point now) {
+    // Without samples the chart stays as it is, whatever the time.
+    const bool unchanged = rates.empty() && rates_.empty();
     rates_ = std::move(rates);
     now_ = now;
-    update();
+    if (!unchanged)
+        update();
 }
 
 uint64_t TrafficChart::scaleTop() const {
     return rateScale(highestOf(inSpan(rates_, now_)), axisSteps).top;
 }
 
-void TrafficChart::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QRectF TrafficChart::plotArea() const {
     const QFontMetrics metrics(font());
-    const std::vector<RateSample> shown = inSpan(rates_, now_);
-    const RateScale scale = rateScale(highestOf(shown), axisSteps);
-
-    // The plot: right of the rate labels, above the time labels, below the legend.
     const int labelWidth = metrics.horizontalAdvance("0000 KiB/s") + 6;
     const int line = metrics.height();
-    const QRectF plot(labelWidth, line + 6, width() - labelWidth - 8, height() - 2 * line - 12);
-    if (plot.width() <= 10 || plot.height() <= 10)
-        return;
+    return {static_cast<qreal>(labelWidth), line + 6.0, width() - labelWidth - 8.0,
+            height() - 2.0 * line - 12};
+}
 
+const QPixmap& TrafficChart::background(uint64_t scaleTop) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (background_.size() == pixels && backgroundTop_ == scaleTop)
+        return background_;
+    background_ = QPixmap(pixels);
+    background_.setDevicePixelRatio(ratio);
+    // Opaque, so that drawing it is a copy rather than a blend.
+    background_.fill(palette().color(QPalette::Window));
+    backgroundTop_ = scaleTop;
+
+    QPainter painter(&background_);
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const QRectF plot = plotArea();
     const QColor ink = palette().color(QPalette::WindowText);
     QColor grid = ink;
     grid.setAlpha(40);
     painter.fillRect(plot, palette().color(QPalette::Base));
-    for (int step = 0; step <= axisSteps; ++step) {
-        const double y = plot.bottom() - plot.height() * step / axisSteps;
+    const uint64_t step = scaleTop / axisSteps;
+    for (int at = 0; at <= axisSteps; ++at) {
+        const double y = plot.bottom() - plot.height() * at / axisSteps;
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(ink);
-        const QString label =
-            QString::fromStdString(humanRate(scale.step * static_cast<uint64_t>(step)));
-        painter.drawText(QRectF(0, y - line / 2.0, labelWidth - 6, line),
-                         Qt::AlignRight | Qt::AlignVCenter, label);
+        painter.drawText(QRectF(0, y - line / 2.0, plot.left() - 6, line),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(humanRate(step * static_cast<uint64_t>(at))));
     }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 2, plot.width(), line),
-                     Qt::AlignLeft | Qt::AlignTop, texts::fiveMinutesAgo());
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 2, plot.width(), line),
-                     Qt::AlignRight | Qt::AlignTop, texts::now());
+    const QRectF times(plot.left(), plot.bottom() + 2, plot.width(), line);
+    painter.drawText(times, Qt::AlignLeft | Qt::AlignTop, texts::fiveMinutesAgo());
+    painter.drawText(times, Qt::AlignRight | Qt::AlignTop, texts::now());
+    return background_;
+}
 
+void TrafficChart::paintEvent(QPaintEvent* /*event*/) {
+    const QRectF plot = plotArea();
+    if (plot.width() <= 10 || plot.height() <= 10)
+        return;
+    const std::vector<RateSample> shown = inSpan(rates_, now_);
+    const RateScale scale = rateScale(highestOf(shown), axisSteps);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background(scale.top));
+    const QColor ink = palette().color(QPalette::WindowText);
     if (shown.empty()) {
+        painter.setPen(ink);
         painter.drawText(plot, Qt::AlignCenter, texts::waitingForTraffic());
         return;
     }
 
+    painter.setRenderHint(QPainter::Antialiasing);
     const double span = std::chrono::duration<double>(rateHistorySpan).count();
     const auto pointOf = [&](const RateSample& sample, uint64_t rate) {
         const double age = std::chrono::duration<double>(now_ - sample.at).count();
@@ -100,17 +129,14 @@ void TrafficChart::paintEvent(QPaintEvent* /*event*/) {
         return QPointF(x, y);
     };
     const auto drawLine = [&](const QColor& colour, uint64_t RateSample::*member) {
-        QPainterPath path;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            const QPointF point = pointOf(shown[i], shown[i].*member);
-            if (i == 0)
-                path.moveTo(point);
-            else
-                path.lineTo(point);
-        }
-        painter.setPen(QPen(colour, 1.6));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+        QPolygonF points;
+        points.reserve(static_cast<qsizetype>(shown.size()));
+        for (const RateSample& sample : shown)
+            points << pointOf(sample, sample.*member);
+        QPen pen(colour, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawPolyline(points);
     };
     painter.save();
     painter.setClipRect(plot);
@@ -119,6 +145,8 @@ void TrafficChart::paintEvent(QPaintEvent* /*event*/) {
     painter.restore();
 
     // The legend with the latest rates, above the plot.
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
     const RateSample& latest = shown.back();
     double x = plot.left();
     for (const auto& [colour, text] :

@@ -2,6 +2,7 @@
 // A small chart of an adapter's bytes sent and received per second over the last five
 // minutes, drawn with QPainter. (Qt Charts would do it too, but it is GPLv3 only; these two
 // lines and an axis need no library.)
+#include <QPixmap>
 #include <QWidget>
 #include <vector>
 
@@ -27,8 +28,16 @@ class TrafficChart : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Where the lines go: right of the rate labels, above the time labels, below the legend.
+    QRectF plotArea() const;
+    // The frame, grid and axis labels for the scale, drawn again only when the size or the
+    // scale changes: a cycle repaints only the lines and the legend.
+    const QPixmap& background(uint64_t scaleTop);
+
     std::vector<RateSample> rates_;
     TrafficClock::time_point now_;
+    QPixmap background_;
+    uint64_t backgroundTop_ = 0;
 };
 
 }  // namespace vorna

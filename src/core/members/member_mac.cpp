@@ -26,8 +26,6 @@ uint8_t networkByteFor(uint64_t network, int position) {
     return static_cast<uint8_t>(network >> (8 * position));
 }
 
-constexpr uint64_t nodeMask = (uint64_t{1} << 40) - 1;
-
 }  // namespace
 
 std::optional<uint64_t> networkIdValue(std::string_view id) {
@@ -39,8 +37,11 @@ std::optional<uint64_t> nodeAddressValue(std::string_view address) {
 }
 
 std::string nodeAddressText(uint64_t node) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%010llx", static_cast<unsigned long long>(node & nodeMask));
+    // By hand: it runs for every member of every open members window each cycle.
+    constexpr char digits[] = "0123456789abcdef";
+    std::string text(10, '0');
+    for (int i = 9; i >= 0; --i, node >>= 4)
+        text[static_cast<size_t>(i)] = digits[node & 0xf];
     return text;
 }
 

@@ -15,19 +15,39 @@ namespace {
 // A table of a few thousand entries is far below this.
 constexpr uint64_t tableFileLimit = 4 * 1024 * 1024;
 
+// The words of a line, one after another, without copying them: the table of hundreds of
+// members is read every cycle while its window is open.
+class Words {
+  public:
+    explicit Words(std::string_view line) : rest_(trimmed(line)) {}
+    std::string_view next() {
+        const size_t blank = rest_.find(' ');
+        const std::string_view word = rest_.substr(0, blank);
+        rest_ = blank == std::string_view::npos ? std::string_view() : rest_.substr(blank + 1);
+        return word;
+    }
+    bool done() const { return rest_.empty(); }
+
+  private:
+    std::string_view rest_;
+};
+
 std::optional<Neighbour> entryOf(std::string_view line, std::string_view adapter) {
-    const std::vector<std::string> words = splitAtBlanks(trimmed(line));
     // <address> dev <adapter> lladdr <mac> [router] <STATE>
-    if (words.size() < 5 || words[1] != "dev" || words[2] != adapter || words[3] != "lladdr")
+    Words words(line);
+    const std::string_view address = words.next();
+    if (address.empty() || words.next() != "dev" || words.next() != adapter ||
+        words.next() != "lladdr")
         return std::nullopt;
-    for (size_t i = 5; i < words.size(); ++i) {
-        if (words[i] == "FAILED" || words[i] == "INCOMPLETE")
+    const std::optional<MacAddress> mac = macValue(words.next());
+    if (!mac)
+        return std::nullopt;
+    while (!words.done()) {
+        const std::string_view word = words.next();
+        if (word == "FAILED" || word == "INCOMPLETE")
             return std::nullopt;
     }
-    const std::optional<MacAddress> mac = macValue(words[4]);
-    if (!mac || words[0].empty())
-        return std::nullopt;
-    return Neighbour{words[0], *mac};
+    return Neighbour{std::string(address), *mac};
 }
 
 }  // namespace

@@ -42,22 +42,31 @@ void joinPeer(NetworkMember& member, const SZtPeer& peer, int64_t nowMs) {
 }
 
 // The order of the list: the first address, IPv4 before IPv6 and numerically; members without
-// an address last; the node address between equals.
+// an address last; the node address between equals. Made once per member, not per comparison.
 struct SortKey {
-    int kind;  // 0 IPv4, 1 IPv6, 2 none
-    uint32_t ipv4;
+    int kind = 2;  // 0 IPv4, 1 IPv6, 2 none
+    uint32_t ipv4 = 0;
     std::string_view text;
     std::string_view node;
+    size_t index = 0;  // in the unsorted list
     auto operator<=>(const SortKey&) const = default;
 };
 
-SortKey sortKeyOf(const NetworkMember& member) {
+SortKey sortKeyOf(const NetworkMember& member, size_t index) {
+    SortKey key;
+    key.node = member.node;
+    key.index = index;
     if (member.addresses.empty())
-        return {2, 0, {}, member.node};
+        return key;
     const std::string& first = member.addresses.front();
-    if (const std::optional<uint32_t> v4 = ipv4Value(first))
-        return {0, *v4, {}, member.node};
-    return {1, 0, first, member.node};
+    if (const std::optional<uint32_t> v4 = ipv4Value(first)) {
+        key.kind = 0;
+        key.ipv4 = *v4;
+    } else {
+        key.kind = 1;
+        key.text = first;
+    }
+    return key;
 }
 
 bool addressBefore(const std::string& a, const std::string& b) {
@@ -74,29 +83,25 @@ bool addressBefore(const std::string& a, const std::string& b) {
 
 std::optional<uint32_t> ipv4Value(std::string_view text) {
     uint32_t value = 0;
-    int parts = 0;
-    size_t at = 0;
-    while (parts < 4) {
-        size_t digits = 0;
-        uint32_t part = 0;
-        while (at < text.size() && isDecimalDigit(text[at]) && digits < 4) {
-            part = part * 10 + static_cast<uint32_t>(text[at] - '0');
-            ++at;
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || part > 255)
-            return std::nullopt;
-        value = (value << 8) | part;
-        ++parts;
-        if (parts < 4) {
-            if (at >= text.size() || text[at] != '.')
+    uint32_t part = 0;
+    int digits = 0;
+    int dots = 0;
+    for (const char c : text) {
+        if (isDecimalDigit(c)) {
+            if (++digits > 3)
                 return std::nullopt;
-            ++at;
+            part = part * 10 + static_cast<uint32_t>(c - '0');
+        } else if (c == '.' && digits > 0 && part <= 255 && ++dots <= 3) {
+            value = value << 8 | part;
+            part = 0;
+            digits = 0;
+        } else {
+            return std::nullopt;
         }
     }
-    if (at != text.size())
+    if (dots != 3 || digits == 0 || part > 255)
         return std::nullopt;
-    return value;
+    return value << 8 | part;
 }
 
 bool isIpv6LinkLocal(std::string_view text) {
@@ -155,10 +160,19 @@ std::vector<NetworkMember> networkMembers(std::string_view networkId,
             joinPeer(members[found->second], peer, nowMs);
     }
 
-    for (NetworkMember& member : members)
-        std::ranges::sort(member.addresses, addressBefore);
-    std::ranges::sort(members, {}, [](const NetworkMember& member) { return sortKeyOf(member); });
-    return members;
+    std::vector<SortKey> keys;
+    keys.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].addresses.size() > 1)
+            std::ranges::sort(members[i].addresses, addressBefore);
+        keys.push_back(sortKeyOf(members[i], i));
+    }
+    std::ranges::sort(keys);
+    std::vector<NetworkMember> sorted;
+    sorted.reserve(members.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(members[key.index]));
+    return sorted;
 }
 
 }  // namespace vorna
