@@ -19,6 +19,7 @@ namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
+using test::child;
 using test::readFile;
 using test::writeFile;
 
@@ -63,7 +64,7 @@ class AccessTest : public test::ShellTest {
     }
 
     fs::path copyPath() const { return temp_.path() / "user" / ".zeroTierOneAuthToken"; }
-    AccessLine* line() const { return w_->accessLine; }
+    AccessLine* line() const { return child<AccessLine>(*w_, "accessLine"); }
 
     // Taps the button and waits for the request's end (the button takes input again).
     void tapGetAccess() {
@@ -99,7 +100,7 @@ TEST_F(AccessTest, AStaleCopyIsRefusedAndOneTapBringsTheListsUp) {
     ASSERT_TRUE(line()->isVisible());
     EXPECT_EQ(line()->label()->text(), "服务拒绝了访问令牌");
     EXPECT_EQ(line()->button()->text(), "获取访问权限");
-    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Conn).empty());
+    EXPECT_TRUE(buttonTexts(connectedList()).empty());
     EXPECT_EQ(refusalLogLines(), 1);
 
     tapGetAccess();
@@ -116,8 +117,8 @@ TEST_F(AccessTest, AStaleCopyIsRefusedAndOneTapBringsTheListsUp) {
 
     refreshOnce();
     EXPECT_FALSE(line()->isVisible());
-    ASSERT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn)[0].substr(0, 16), kNetwork);
+    ASSERT_EQ(buttonTexts(connectedList()).size(), 1u);
+    EXPECT_EQ(buttonTexts(connectedList())[0].substr(0, 16), kNetwork);
 }
 
 TEST_F(AccessTest, ADismissedDialogWritesNothingAndTheLineStays) {

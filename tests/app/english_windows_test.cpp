@@ -96,11 +96,11 @@ class EnglishWindows : public ShellTest {
     }
 
     void openConnected() {
-        button(w_->networkListContainer_Conn, 0)->click();
+        button(connectedList(), 0)->click();
         ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
     }
     void openSaved() {
-        button(w_->networkListContainer_Disc, 0)->click();
+        button(savedList(), 0)->click();
         ASSERT_TRUE(ctrl_->isVisible());
     }
 };
@@ -110,11 +110,13 @@ TEST_F(EnglishWindows, MainWindowShowsItsEnglishTexts) {
     buildWindows();
     expectTexts({
         {"window title", w_->windowTitle(), "VORNA v0.2.2"},
-        {"Text_joinNetworkID", w_->Text_joinNetworkID->placeholderText(), "Network ID"},
-        {"btn_joinNetwork", w_->btn_joinNetwork->text(), "Join network"},
-        {"oneServer_btn_status", w_->oneServer_btn_status->text(), " Server[unknown] "},
-        {"accessLine_btn", w_->accessLine->button()->text(), "Get access"},
-        {"label_log", w_->label_log->text(), "log:"},
+        {"Text_joinNetworkID", child<QLineEdit>(*w_, "Text_joinNetworkID")->placeholderText(),
+         "Network ID"},
+        {"btn_joinNetwork", child<QPushButton>(*w_, "btn_joinNetwork")->text(), "Join network"},
+        {"oneServer_btn_status", child<QPushButton>(*w_, "oneServer_btn_status")->text(),
+         " Server[unknown] "},
+        {"accessLine_btn", child<AccessLine>(*w_, "accessLine")->button()->text(), "Get access"},
+        {"label_log", child<StatusLine>(*w_, "label_log")->text(), "log:"},
     });
     w_->setAccessProblem(AccessProblem::TokenUnreadable);
     EXPECT_EQ(w_->findChild<QLabel*>("accessLine_label")->text(),
@@ -129,7 +131,7 @@ TEST_F(EnglishWindows, MainWindowShowsItsEnglishTexts) {
                                StateCase{"missing", "Server state unknown "}}) {
         systemctl_->setState(c.state);
         refreshOnce();
-        EXPECT_EQ(w_->oneServer_btn_status->text(), c.text) << c.state;
+        EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), c.text) << c.state;
     }
 }
 
@@ -139,30 +141,37 @@ TEST_F(EnglishWindows, ControlWindowShowsItsEnglishTexts) {
     refreshOnce();
     openConnected();
     expectTexts({
-        {"networkWS_Label_Network", ctrl_->networkWS_Label_Network->text(),
+        {"networkWS_Label_Network", child<QLabel>(*ctrl_, "networkWS_Label_Network")->text(),
          QString("Network\t: ") + kHome},
-        {"networkWS_Label_Ethernet", ctrl_->networkWS_Label_Ethernet->text(),
+        {"networkWS_Label_Ethernet", child<QLabel>(*ctrl_, "networkWS_Label_Ethernet")->text(),
          "Device\t: zt8056c2e2"},
-        {"networkWS_Label_Device", ctrl_->networkWS_Label_Device->text(),
+        {"networkWS_Label_Device", child<QLabel>(*ctrl_, "networkWS_Label_Device")->text(),
          "MAC\t: 02:04:60:8f:6b:b5"},
-        {"networkWS_Label_Type", ctrl_->networkWS_Label_Type->text(), "Type\t: PRIVATE"},
-        {"networkWS_Label_Status", ctrl_->networkWS_Label_Status->text(), "Status\t: OK"},
-        {"check_Allow_Managed", ctrl_->check_Allow_Managed->text(), "Allow Managed Addresses"},
-        {"check_Allow_Global_IPs", ctrl_->check_Allow_Global_IPs->text(),
+        {"networkWS_Label_Type", child<QLabel>(*ctrl_, "networkWS_Label_Type")->text(),
+         "Type\t: PRIVATE"},
+        {"networkWS_Label_Status", child<QLabel>(*ctrl_, "networkWS_Label_Status")->text(),
+         "Status\t: OK"},
+        {"check_Allow_Managed", child<QCheckBox>(*ctrl_, "check_Allow_Managed")->text(),
+         "Allow Managed Addresses"},
+        {"check_Allow_Global_IPs", child<QCheckBox>(*ctrl_, "check_Allow_Global_IPs")->text(),
          "Allow Assignment of Global IPs"},
-        {"check_Allow_Default_Router", ctrl_->check_Allow_Default_Router->text(),
+        {"check_Allow_Default_Router",
+         child<QCheckBox>(*ctrl_, "check_Allow_Default_Router")->text(),
          "Allow Default Router Override"},
-        {"check_Allow_DNS_Config", ctrl_->check_Allow_DNS_Config->text(),
+        {"check_Allow_DNS_Config", child<QCheckBox>(*ctrl_, "check_Allow_DNS_Config")->text(),
          "Allow DNS Configuration"},
-        {"networkWS_btn_Disconnect", ctrl_->networkWS_btn_Disconnect->text(), "Leave"},
+        {"networkWS_btn_Disconnect", child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect")->text(),
+         "Leave"},
     });
     ctrl_->hide();
     openSaved();
     expectTexts({
-        {"networkWS_Label_Network", ctrl_->networkWS_Label_Network->text(),
+        {"networkWS_Label_Network", child<QLabel>(*ctrl_, "networkWS_Label_Network")->text(),
          QString("Network\t: ") + kSaved},
-        {"networkWS_btn_ReConnect", ctrl_->networkWS_btn_ReConnect->text(), " Join "},
-        {"networkWS_btn_Forget", ctrl_->networkWS_btn_Forget->text(), " Forget "},
+        {"networkWS_btn_ReConnect", child<QPushButton>(*ctrl_, "networkWS_btn_ReConnect")->text(),
+         " Join "},
+        {"networkWS_btn_Forget", child<QPushButton>(*ctrl_, "networkWS_btn_Forget")->text(),
+         " Forget "},
     });
 }
 
@@ -196,15 +205,18 @@ TEST_F(EnglishWindows, EnglishFitsTheWindowsChineseSizes) {
     buildWindows();
     refreshOnce();
     EXPECT_EQ(w_->size(), QSize(280, 320));
-    expectFits(w_->btn_joinNetwork, w_->btn_joinNetwork->text());
+    auto* joinButton = child<QPushButton>(*w_, "btn_joinNetwork");
+    expectFits(joinButton, joinButton->text());
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
     for (const char* state : {"active", "inactive", "missing"}) {
         systemctl_->setState(state);
         refreshOnce();
-        expectFits(w_->oneServer_btn_status, w_->oneServer_btn_status->text());
+        expectFits(serviceButton, serviceButton->text());
     }
     w_->setAccessProblem(AccessProblem::TokenRefused);
     QCoreApplication::processEvents();
-    expectFits(w_->accessLine->button(), w_->accessLine->button()->text());
+    QPushButton* accessButton = child<AccessLine>(*w_, "accessLine")->button();
+    expectFits(accessButton, accessButton->text());
 
     for (const QString& notice :
          {QCoreApplication::translate("MainWindow", "错误:确认网络id格式!!!"),
@@ -236,7 +248,8 @@ TEST_F(EnglishWindows, EnglishFitsTheWindowsChineseSizes) {
     ctrl_->hide();
     openSaved();
     EXPECT_EQ(ctrl_->size(), chineseSaved);
-    for (QPushButton* button : {ctrl_->networkWS_btn_ReConnect, ctrl_->networkWS_btn_Forget})
+    for (QPushButton* button : {child<QPushButton>(*ctrl_, "networkWS_btn_ReConnect"),
+                                child<QPushButton>(*ctrl_, "networkWS_btn_Forget")})
         expectFits(button, button->text());
 }
 
@@ -245,13 +258,15 @@ TEST_F(EnglishWindows, ServiceButtonStopsAndStartsTheServiceInEnglish) {
     English english;
     buildWindows();
     refreshOnce();
-    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING, click to stop");
-    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w_->Text_joinNetworkID->isHidden() && w_->isEnabled(); }));
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
+    auto* joinId = child<QLineEdit>(*w_, "Text_joinNetworkID");
+    ASSERT_EQ(serviceButton->text(), "Service RUNNING, click to stop");
+    QTest::mouseClick(serviceButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return joinId->isHidden() && w_->isEnabled(); }));
     refreshOnce();
-    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED, click to start");
-    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !w_->Text_joinNetworkID->isHidden() && w_->isEnabled(); }));
+    ASSERT_EQ(serviceButton->text(), "Service STOPPED, click to start");
+    QTest::mouseClick(serviceButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !joinId->isHidden() && w_->isEnabled(); }));
     EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/find_child.h"
 #include "app/wait_until.h"
 #include "app/windows/notices.h"
 #include "app/windows/report_view.h"
@@ -29,6 +30,8 @@
 
 namespace vorna {
 namespace {
+
+using test::child;
 
 QStringList noticeTexts(QWidget* window) {
     QStringList texts;
@@ -86,15 +89,18 @@ TEST(InfoWindow, LayoutTextsAndInitialState) {
     InfoWindow info(InfoWindow::Maintenance{});
     EXPECT_EQ(info.windowTitle(), "Info");
     EXPECT_EQ(info.size(), QSize(720, 640));
-    EXPECT_EQ(info.checkUpdateButton()->text(), "检查升级");
-    EXPECT_FALSE(info.checkUpdateButton()->icon().isNull());
-    EXPECT_EQ(info.copyButton()->text(), "复制");
-    EXPECT_FALSE(info.copyButton()->icon().isNull());
-    EXPECT_EQ(info.progress()->minimum(), 0);
-    EXPECT_EQ(info.progress()->maximum(), 0);  // indeterminate
-    EXPECT_TRUE(info.progress()->isHidden());
+    auto* checkUpdateButton = child<QPushButton>(info, "checkUpdateButton");
+    auto* copyButton = child<QPushButton>(info, "copyButton");
+    auto* progress = child<QProgressBar>(info, "progress");
+    EXPECT_EQ(checkUpdateButton->text(), "检查升级");
+    EXPECT_FALSE(checkUpdateButton->icon().isNull());
+    EXPECT_EQ(copyButton->text(), "复制");
+    EXPECT_FALSE(copyButton->icon().isNull());
+    EXPECT_EQ(progress->minimum(), 0);
+    EXPECT_EQ(progress->maximum(), 0);  // indeterminate
+    EXPECT_TRUE(progress->isHidden());
 
-    ReportView* view = info.reportView();
+    ReportView* view = child<ReportView>(info, "reportView");
     EXPECT_EQ(info.report(), "null");
     EXPECT_EQ(view->font(), info.font());
     EXPECT_FALSE(view->font().bold());
@@ -113,19 +119,19 @@ TEST(InfoWindow, LayoutTextsAndInitialState) {
 
     // Top row from the left: check-update (with the bar beside it), then copy at the right
     // edge; the report fills the rest below.
-    const QRect check = info.checkUpdateButton()->geometry();
-    const QRect copy = info.copyButton()->geometry();
+    const QRect check = checkUpdateButton->geometry();
+    const QRect copy = copyButton->geometry();
     EXPECT_LT(check.left(), 30);
     EXPECT_GT(copy.right(), info.width() - 30);
     EXPECT_EQ(check.top(), copy.top());
     EXPECT_GT(view->geometry().top(), check.bottom());
     EXPECT_GT(view->height(), 500);
     info.checkUpdate();  // no maintenance given: the bar shows and goes again
-    EXPECT_FALSE(info.progress()->isHidden());
-    const QRect bar = info.progress()->geometry();
+    EXPECT_FALSE(progress->isHidden());
+    const QRect bar = progress->geometry();
     EXPECT_GT(bar.left(), check.right());
     EXPECT_LT(bar.right(), copy.left());
-    EXPECT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return progress->isHidden(); }));
 }
 
 TEST(InfoWindow, WideReportScrollsSideways) {
@@ -138,7 +144,7 @@ TEST(InfoWindow, WideReportScrollsSideways) {
     }
     info.setReport(report);
     EXPECT_EQ(info.report(), report);
-    ReportView* view = info.reportView();
+    ReportView* view = child<ReportView>(info, "reportView");
     ASSERT_TRUE(test::waitUntil([&] { return view->horizontalScrollBar()->maximum() > 0; }));
     EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
     // Not cut or wrapped: one block per line, the first as long as the report's.
@@ -174,7 +180,7 @@ TEST(InfoWindow, CopyPutsTheReportOnTheClipboardLogsItAndSaysSo) {
         info.setReport(report);
         QGuiApplication::clipboard()->setText("before");
         test::LogCapture log;
-        QTest::mouseClick(info.copyButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(info, "copyButton"), Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
         ASSERT_EQ(log.levelsAndMessages().size(), 1u);
         EXPECT_EQ(log.levelsAndMessages().front().rfind("ERROR\t", 0), 0u);
@@ -195,12 +201,12 @@ TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     InfoWindow info(fakeMaintenance(record, {"", false}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
-    EXPECT_FALSE(info.progress()->isHidden());
-    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
+    EXPECT_FALSE(child<QProgressBar>(info, "progress")->isHidden());
+    ASSERT_TRUE(test::waitUntil([&] { return child<QProgressBar>(info, "progress")->isHidden(); }));
     EXPECT_EQ(record.snapshot(), (std::vector<std::string>{"chkPlanet", "checkUpdateApp"}));
     EXPECT_EQ(noticeTexts(&info), QStringList{"已是最新版."});
-    EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(info, "checkUpdateButton")->isEnabled());
 }
 
 TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
@@ -210,8 +216,8 @@ TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
     InfoWindow info(std::move(maintenance));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return child<QProgressBar>(info, "progress")->isHidden(); }));
     EXPECT_EQ(record.snapshot(), std::vector<std::string>{"checkUpdateApp"});
     EXPECT_EQ(noticeTexts(&info), QStringList{"planet未更新: 已取消授权.\n已是最新版."});
 }
@@ -221,7 +227,7 @@ TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return record.restarts.load() == 1; }));
     ASSERT_TRUE(
         test::waitUntil([&] { return noticeTexts(&info) == QStringList{"已更新,3s后重启!!!"}; }));
@@ -231,7 +237,7 @@ TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     EXPECT_EQ(record.restartSeconds, 3);
     // The restart "failed" (the fake returned): the bar stays up.
     QTest::qWait(50);
-    EXPECT_FALSE(info.progress()->isHidden());
+    EXPECT_FALSE(child<QProgressBar>(info, "progress")->isHidden());
 }
 
 // Lets the test decide when each planet check may end.
@@ -274,17 +280,17 @@ TEST(InfoWindow, SecondTapRunsASecondCheckAndTheBarStaysUntilBothEnd) {
     });
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
-    EXPECT_TRUE(info.checkUpdateButton()->isEnabled());
-    QTest::mouseClick(info.checkUpdateButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<QPushButton>(info, "checkUpdateButton")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return gate.enteredCount() == 2; }));
 
     gate.release();
     ASSERT_TRUE(test::waitUntil([&] { return noticeTexts(&info).size() == 1; }));
-    EXPECT_FALSE(info.progress()->isHidden());
+    EXPECT_FALSE(child<QProgressBar>(info, "progress")->isHidden());
 
     gate.release();
-    ASSERT_TRUE(test::waitUntil([&] { return info.progress()->isHidden(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return child<QProgressBar>(info, "progress")->isHidden(); }));
     EXPECT_EQ(checks.load(), 2);
 }
 

@@ -38,8 +38,8 @@ std::vector<Notice> visibleNotices(QWidget* window) {
 class MainWindowTest : public ShellTest {
   protected:
     void join(const std::string& text) {
-        w_->Text_joinNetworkID->setText(QString::fromStdString(text));
-        QTest::mouseClick(w_->btn_joinNetwork, Qt::LeftButton);
+        child<QLineEdit>(*w_, "Text_joinNetworkID")->setText(QString::fromStdString(text));
+        QTest::mouseClick(child<QPushButton>(*w_, "btn_joinNetwork"), Qt::LeftButton);
     }
 };
 
@@ -49,28 +49,34 @@ TEST_F(MainWindowTest, HasItsTitleFixedSizeAndContentInOrder) {
     EXPECT_EQ(w_->size(), QSize(280, 320));
     EXPECT_EQ(w_->minimumSize(), QSize(280, 320));
     EXPECT_EQ(w_->maximumSize(), QSize(280, 320));
-    EXPECT_EQ(w_->Text_joinNetworkID->placeholderText(), "网络ID");
-    EXPECT_TRUE(w_->Text_joinNetworkID->text().isEmpty());
-    EXPECT_EQ(w_->btn_joinNetwork->text(), "加入网络");
-    EXPECT_EQ(w_->oneServer_btn_status->text(), " Server[未知] ");
-    EXPECT_EQ(w_->label_log->text(), "log:");
-    EXPECT_EQ(w_->label_log->textFormat(), Qt::PlainText);
-    EXPECT_EQ(w_->fullScroll->widget(), w_->fullContainer);
+    auto* joinId = child<QLineEdit>(*w_, "Text_joinNetworkID");
+    auto* joinButton = child<QPushButton>(*w_, "btn_joinNetwork");
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
+    auto* statusLine = child<StatusLine>(*w_, "label_log");
+    auto* content = child<QWidget>(*w_, "fullContainer");
+    auto* accessLine = child<AccessLine>(*w_, "accessLine");
+    EXPECT_EQ(joinId->placeholderText(), "网络ID");
+    EXPECT_TRUE(joinId->text().isEmpty());
+    EXPECT_EQ(joinButton->text(), "加入网络");
+    EXPECT_EQ(serviceButton->text(), " Server[未知] ");
+    EXPECT_EQ(statusLine->text(), "log:");
+    EXPECT_EQ(statusLine->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QScrollArea>(*w_, "fullScroll")->widget(), content);
 
-    auto* column = w_->fullContainer->layout();
+    auto* column = content->layout();
     ASSERT_EQ(column->count(), 10);
-    EXPECT_EQ(column->itemAt(0)->widget(), w_->Text_joinNetworkID);
-    EXPECT_EQ(column->itemAt(1)->widget(), w_->btn_joinNetwork);
-    EXPECT_EQ(column->itemAt(3)->widget(), w_->networkListContainer_Conn);
-    EXPECT_EQ(column->itemAt(5)->widget(), w_->networkListContainer_Disc);
+    EXPECT_EQ(column->itemAt(0)->widget(), joinId);
+    EXPECT_EQ(column->itemAt(1)->widget(), joinButton);
+    EXPECT_EQ(column->itemAt(3)->widget(), connectedList());
+    EXPECT_EQ(column->itemAt(5)->widget(), savedList());
     EXPECT_NE(column->itemAt(7)->spacerItem(), nullptr);
     // The access line (hidden while the service lets the program in) above the service button.
-    EXPECT_EQ(column->itemAt(8)->widget(), w_->accessLine);
-    EXPECT_FALSE(w_->accessLine->isVisible());
-    EXPECT_EQ(column->itemAt(9)->widget(), w_->oneServer_btn_status);
+    EXPECT_EQ(column->itemAt(8)->widget(), accessLine);
+    EXPECT_FALSE(accessLine->isVisible());
+    EXPECT_EQ(column->itemAt(9)->widget(), serviceButton);
     // The status line sits below the scrolling content, in the window itself.
-    EXPECT_EQ(w_->label_log->window(), w_.get());
-    EXPECT_FALSE(w_->fullContainer->isAncestorOf(w_->label_log));
+    EXPECT_EQ(statusLine->window(), w_.get());
+    EXPECT_FALSE(content->isAncestorOf(statusLine));
 }
 
 TEST_F(MainWindowTest, JoinAcceptedShowsTheNoticeSetsCurNwidAndSendsTheRequest) {
@@ -81,14 +87,16 @@ TEST_F(MainWindowTest, JoinAcceptedShowsTheNoticeSetsCurNwidAndSendsTheRequest) 
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/network/0123456789abcdef");
     EXPECT_EQ(request.body, "{}");
-    ASSERT_TRUE(waitUntil([&] { return w_->label_log->text() == QString("log:0123456789abcdef"); }))
-        << ::testing::PrintToString(w_->label_log->text());
+    ASSERT_TRUE(waitUntil([&] {
+        return child<StatusLine>(*w_, "label_log")->text() == QString("log:0123456789abcdef");
+    })) << ::testing::PrintToString(child<StatusLine>(*w_, "label_log")->text());
     ASSERT_TRUE(waitUntil([&] { return !visibleNotices(w_.get()).empty(); }));
     const Notice notice = visibleNotices(w_.get()).at(0);
     EXPECT_EQ(notice.text, "已提交网络:0123456789abcdef");
     EXPECT_NE(notice.colour, noticeErrorColour());
     EXPECT_EQ(ztCtrlInfo.curNwid(), "0123456789abcdef");
-    EXPECT_EQ(w_->Text_joinNetworkID->text(), "0123456789abcdef");  // the entry keeps its text
+    // The entry keeps its text.
+    EXPECT_EQ(child<QLineEdit>(*w_, "Text_joinNetworkID")->text(), "0123456789abcdef");
     ASSERT_TRUE(waitUntil([&] { return log_.contains("false"); }));
     EXPECT_FALSE(log_.contains("\ttrue\n"));
 }
@@ -136,8 +144,8 @@ TEST_P(JoinRefused, ShowsTheErrorNoticeAndSendsNothing) {
     EXPECT_EQ(log_.levelsAndMessages(),
               std::vector<std::string>{std::string("ERROR\t") + GetParam().logged});
     EXPECT_EQ(service_.requestCount(), 0u);
-    EXPECT_EQ(w_->label_log->text(), "log:");
-    EXPECT_EQ(w_->label_log->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<StatusLine>(*w_, "label_log")->text(), "log:");
+    EXPECT_EQ(child<StatusLine>(*w_, "label_log")->textFormat(), Qt::PlainText);
     EXPECT_EQ(ztCtrlInfo.curNwid(), "");
 }
 
@@ -168,14 +176,14 @@ TEST_F(MainWindowTest, SavedListComesFromTheSavedNetworksFile) {
         expected.push_back(save.Id + " - " + name);
         logged.push_back("INFO\tsaveId->nName[" + name + "]");
     }
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc), expected);
+    EXPECT_EQ(buttonTexts(savedList()), expected);
     for (const std::string& line : logged) {
         const auto lines = log_.levelsAndMessages();
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
-    for (CustomButton* b : listButtons(w_->networkListContainer_Disc))
+    for (CustomButton* b : listButtons(savedList()))
         EXPECT_FALSE(b->Net);
-    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Conn).empty());
+    EXPECT_TRUE(buttonTexts(connectedList()).empty());
 }
 
 TEST_F(MainWindowTest, ALongNetworkNameShortensItsButtonInsteadOfWideningTheContent) {
@@ -189,10 +197,11 @@ TEST_F(MainWindowTest, ALongNetworkNameShortensItsButtonInsteadOfWideningTheCont
     // Lay the new buttons out (nested layouts post their requests one after another).
     for (int round = 0; round < 4; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    ASSERT_TRUE(button(w_->networkListContainer_Conn, 0)->isVisible());
-    EXPECT_LE(w_->fullContainer->width(), w_->fullScroll->viewport()->width());
+    ASSERT_TRUE(button(connectedList(), 0)->isVisible());
+    EXPECT_LE(child<QWidget>(*w_, "fullContainer")->width(),
+              child<QScrollArea>(*w_, "fullScroll")->viewport()->width());
 
-    CustomButton* wide = button(w_->networkListContainer_Conn, 0);
+    CustomButton* wide = button(connectedList(), 0);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->textUtf8(), "8056c2e21c000001 \xE2\x88\x9A " + longName);
     EXPECT_TRUE(wide->text().startsWith("8056c2e21c000001 \u221A a-very"));
@@ -200,20 +209,21 @@ TEST_F(MainWindowTest, ALongNetworkNameShortensItsButtonInsteadOfWideningTheCont
     EXPECT_LE(wide->fontMetrics().horizontalAdvance(wide->text()), wide->width());
     EXPECT_TRUE(wide->toolTip().contains(QString::fromStdString(longName)));
 
-    CustomButton* narrow = button(w_->networkListContainer_Conn, 1);
+    CustomButton* narrow = button(connectedList(), 1);
     ASSERT_NE(narrow, nullptr);
     EXPECT_EQ(narrow->text().toStdString(), narrow->textUtf8());
     // Its whole text fits: the tool tip holds the network's address alone.
     EXPECT_FALSE(narrow->toolTip().contains("lab"));
     EXPECT_TRUE(narrow->toolTip().contains("10.147.17.5/24"));
     // The service button stays whole in sight.
-    EXPECT_LE(w_->oneServer_btn_status->geometry().right(), w_->fullScroll->viewport()->width());
+    EXPECT_LE(child<QPushButton>(*w_, "oneServer_btn_status")->geometry().right(),
+              child<QScrollArea>(*w_, "fullScroll")->viewport()->width());
 }
 
 TEST_F(MainWindowTest, NoSavedNetworksFileGivesAnEmptySavedList) {
     (void)ztLoadCfg();
     buildWindows();
-    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Disc).empty());
+    EXPECT_TRUE(buttonTexts(savedList()).empty());
 }
 
 // Counts the layout requests that reach a widget.
@@ -232,17 +242,18 @@ TEST_F(MainWindowTest, ANewStatusTextRepaintsTheLineWithoutLayingOutTheWindow) {
     w_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QRect line = w_->label_log->geometry();
+    StatusLine* statusLine = child<StatusLine>(*w_, "label_log");
+    const QRect line = statusLine->geometry();
     EXPECT_EQ(line.width(), w_->width());
 
     LayoutRequests requests;
     w_->installEventFilter(&requests);
     for (const char* stamp : {"2026-12-16 14:00:00", "2026-12-16 14:00:01", "log:8056c2e21c000001"})
-        w_->label_log->setText(stamp);
+        statusLine->setText(stamp);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(requests.count, 0);
-    EXPECT_EQ(w_->label_log->geometry(), line);
-    EXPECT_EQ(w_->label_log->text(), "log:8056c2e21c000001");
+    EXPECT_EQ(statusLine->geometry(), line);
+    EXPECT_EQ(statusLine->text(), "log:8056c2e21c000001");
 }
 
 }  // namespace
@@ -259,7 +270,7 @@ QImage pixelsOf(QWidget* widget) {
 TEST_F(MainWindowTest, TheStatusLineIsSelectableWhileTheMouseIsOverItAndLooksTheSameEitherWay) {
     buildWindows();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
-    StatusLine* line = w_->label_log;
+    StatusLine* line = child<StatusLine>(*w_, "label_log");
     w_->setStatusText("2026-12-16 14:00:00");
     EXPECT_FALSE(line->selectable());
     const QImage plain = pixelsOf(line);
@@ -280,7 +291,7 @@ TEST_F(MainWindowTest, TheStatusLineIsSelectableWhileTheMouseIsOverItAndLooksThe
     EXPECT_EQ(line->text(), "2026-12-16 14:00:01");
 
     // The mouse gone, the next text makes it a plain line again, drawn as before.
-    QTest::mouseMove(w_->btn_joinNetwork);
+    QTest::mouseMove(child<QPushButton>(*w_, "btn_joinNetwork"));
     ASSERT_TRUE(waitUntil([&] { return !line->underMouse(); }));
     w_->setStatusText("2026-12-16 14:00:00");
     EXPECT_FALSE(line->selectable());

@@ -20,12 +20,13 @@ namespace {
 constexpr const char* kHome = "8056c2e21c000001";
 constexpr const char* kLab = "8056c2e21c000002";
 
-std::vector<QWidget*> shownWidgets(NetworkControlWindow& ctrl) {
-    std::vector<QWidget*> widgets;
-    for (int i = 0; i < ctrl.networkContainer->count(); ++i) {
-        widgets.push_back(ctrl.networkContainer->itemAt(i)->widget());
-    }
-    return widgets;
+// The object names of the widgets the window's layout holds, in its order.
+std::vector<std::string> shownWidgets(NetworkControlWindow& ctrl) {
+    std::vector<std::string> names;
+    QVBoxLayout* networkContainer = child<QVBoxLayout>(ctrl, "networkContainer");
+    for (int i = 0; i < networkContainer->count(); ++i)
+        names.push_back(networkContainer->itemAt(i)->widget()->objectName().toStdString());
+    return names;
 }
 
 void clickCheckBox(QCheckBox* box) {
@@ -49,12 +50,12 @@ class ControlWindowTest : public ShellTest {
     }
 
     void openConnected(size_t index) {
-        button(w_->networkListContainer_Conn, index)->click();
+        button(connectedList(), index)->click();
         ASSERT_TRUE(waitUntil([&] { return ctrl_->isVisible() && w_->isEnabled(); }));
     }
 
     CustomButton* savedButton(const std::string& id) {
-        for (CustomButton* b : listButtons(w_->networkListContainer_Disc)) {
+        for (CustomButton* b : listButtons(savedList())) {
             if (b->textUtf8().rfind(id, 0) == 0)
                 return b;
         }
@@ -67,33 +68,35 @@ class ControlWindowTest : public ShellTest {
 TEST_F(ControlWindowTest, ConnectedViewShowsTheButtonsRecordWithoutSendingAChange) {
     openConnected(0);
     EXPECT_EQ(ctrl_->windowTitle(), "home");
-    EXPECT_EQ(ctrl_->networkWS_Label_Network->text(), QString("网络\t: ") + kHome);
-    EXPECT_EQ(ctrl_->networkWS_Label_Ethernet->text(), "网口\t: zt8056c2e2");
-    EXPECT_EQ(ctrl_->networkWS_Label_Device->text(), "MAC\t: 02:04:60:8f:6b:b5");
-    EXPECT_EQ(ctrl_->networkWS_Label_Type->text(), "类型\t: PRIVATE");
-    EXPECT_EQ(ctrl_->networkWS_Label_Status->text(), "状态\t: OK");
-    // Values from the service are never taken for markup.
-    for (QLabel* label : {ctrl_->networkWS_Label_Network, ctrl_->networkWS_Label_Ethernet,
-                          ctrl_->networkWS_Label_Device, ctrl_->networkWS_Label_Type,
-                          ctrl_->networkWS_Label_Status}) {
-        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    const std::pair<const char*, QString> labels[] = {
+        {"networkWS_Label_Network", QString("网络\t: ") + kHome},
+        {"networkWS_Label_Ethernet", "网口\t: zt8056c2e2"},
+        {"networkWS_Label_Device", "MAC\t: 02:04:60:8f:6b:b5"},
+        {"networkWS_Label_Type", "类型\t: PRIVATE"},
+        {"networkWS_Label_Status", "状态\t: OK"}};
+    for (const auto& [name, text] : labels) {
+        QLabel* label = child<QLabel>(*ctrl_, name);
+        EXPECT_EQ(label->text(), text) << name;
+        // Values from the service are never taken for markup.
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
-    for (QCheckBox* box : {ctrl_->check_Allow_Managed, ctrl_->check_Allow_Global_IPs,
-                           ctrl_->check_Allow_Default_Router, ctrl_->check_Allow_DNS_Config}) {
-        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+    const std::pair<const char*, QString> boxes[] = {
+        {"check_Allow_Managed", "Allow Managed Addresses"},
+        {"check_Allow_Global_IPs", "Allow Assignment of Global IPs"},
+        {"check_Allow_Default_Router", "Allow Default Router Override"},
+        {"check_Allow_DNS_Config", "Allow DNS Configuration"}};
+    for (const auto& [name, text] : boxes) {
+        QCheckBox* box = child<QCheckBox>(*ctrl_, name);
+        EXPECT_EQ(box->text(), text) << name;
+        EXPECT_TRUE(box->isChecked()) << name;
     }
-    EXPECT_EQ(ctrl_->check_Allow_Managed->text(), "Allow Managed Addresses");
-    EXPECT_EQ(ctrl_->check_Allow_Global_IPs->text(), "Allow Assignment of Global IPs");
-    EXPECT_EQ(ctrl_->check_Allow_Default_Router->text(), "Allow Default Router Override");
-    EXPECT_EQ(ctrl_->check_Allow_DNS_Config->text(), "Allow DNS Configuration");
-    EXPECT_EQ(ctrl_->networkWS_btn_Disconnect->text(), "离开");
-    EXPECT_EQ(
-        shownWidgets(*ctrl_),
-        (std::vector<QWidget*>{ctrl_->networkWS_Label_Network, ctrl_->networkWS_Label_Ethernet,
-                               ctrl_->networkWS_Label_Device, ctrl_->networkWS_Label_Type,
-                               ctrl_->networkWS_Label_Status, ctrl_->check_Allow_Managed,
-                               ctrl_->check_Allow_Global_IPs, ctrl_->check_Allow_Default_Router,
-                               ctrl_->check_Allow_DNS_Config, ctrl_->networkWS_btn_Disconnect}));
+    EXPECT_EQ(child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect")->text(), "离开");
+    EXPECT_EQ(shownWidgets(*ctrl_),
+              (std::vector<std::string>{"networkWS_Label_Network", "networkWS_Label_Ethernet",
+                                        "networkWS_Label_Device", "networkWS_Label_Type",
+                                        "networkWS_Label_Status", "check_Allow_Managed",
+                                        "check_Allow_Global_IPs", "check_Allow_Default_Router",
+                                        "check_Allow_DNS_Config", "networkWS_btn_Disconnect"}));
     EXPECT_EQ(ztCtrlInfo.curNwid(), kHome);
 
     // The only request is the refresh of the list; setting the boxes sent nothing.
@@ -113,8 +116,8 @@ TEST_F(ControlWindowTest, ConnectedViewShowsTheButtonsRecordWithoutSendingAChang
     // Opening the other network sets the boxes to its record, still without sending.
     openConnected(1);
     EXPECT_EQ(ctrl_->windowTitle(), "lab");
-    EXPECT_FALSE(ctrl_->check_Allow_Managed->isChecked());
-    EXPECT_FALSE(ctrl_->check_Allow_DNS_Config->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*ctrl_, "check_Allow_Managed")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*ctrl_, "check_Allow_DNS_Config")->isChecked());
     EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
     for (const auto& r : service_.requests())
         EXPECT_EQ(r.method, "GET");
@@ -129,7 +132,7 @@ TEST_F(ControlWindowTest, ConnectedViewOpensWhileTheServiceIsUnreachable) {
 
 TEST_F(ControlWindowTest, MainWindowIgnoresInputWhileTheOpeningWaitsForTheService) {
     service_.hold();
-    button(w_->networkListContainer_Conn, 0)->click();
+    button(connectedList(), 0)->click();
     ASSERT_TRUE(service_.waitForRequests(1));
     QCoreApplication::processEvents();
     EXPECT_FALSE(w_->isEnabled());
@@ -142,12 +145,12 @@ TEST_F(ControlWindowTest, SavedViewShowsTheIdTheNameAndTwoButtons) {
     savedButton("9a00000000000001")->click();
     ASSERT_TRUE(ctrl_->isVisible());
     EXPECT_EQ(ctrl_->windowTitle(), "home");
-    EXPECT_EQ(ctrl_->networkWS_Label_Network->text(), "网络\t: 9a00000000000001");
-    EXPECT_EQ(ctrl_->networkWS_btn_ReConnect->text(), " 连接 ");
-    EXPECT_EQ(ctrl_->networkWS_btn_Forget->text(), " 忘记 ");
+    EXPECT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Network")->text(), "网络\t: 9a00000000000001");
+    EXPECT_EQ(child<QPushButton>(*ctrl_, "networkWS_btn_ReConnect")->text(), " 连接 ");
+    EXPECT_EQ(child<QPushButton>(*ctrl_, "networkWS_btn_Forget")->text(), " 忘记 ");
     EXPECT_EQ(shownWidgets(*ctrl_),
-              (std::vector<QWidget*>{ctrl_->networkWS_Label_Network, ctrl_->networkWS_btn_ReConnect,
-                                     ctrl_->networkWS_btn_Forget}));
+              (std::vector<std::string>{"networkWS_Label_Network", "networkWS_btn_ReConnect",
+                                        "networkWS_btn_Forget"}));
     EXPECT_EQ(ztCtrlInfo.curNwid(), "9a00000000000001");
     EXPECT_EQ(ctrl_->size(), QSize(140, 80).expandedTo(ctrl_->minimumSizeHint()));
     EXPECT_EQ(ctrl_->geometry().x(), w_->geometry().x() - 220);
@@ -159,7 +162,7 @@ TEST_F(ControlWindowTest, SavedViewShowsTheIdTheNameAndTwoButtons) {
 
 TEST_F(ControlWindowTest, ConnectRejoinsCurNwidAndHides) {
     savedButton("9a00000000000002")->click();
-    QTest::mouseClick(ctrl_->networkWS_btn_ReConnect, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_ReConnect"), Qt::LeftButton);
     EXPECT_FALSE(ctrl_->isVisible());
     ASSERT_TRUE(service_.waitForRequests(1));
     const auto request = service_.requests().at(0);
@@ -173,7 +176,7 @@ TEST_F(ControlWindowTest, ConnectRejoinsCurNwidAndHides) {
 
 struct PermissionCase {
     const char* name;
-    QCheckBox* NetworkControlWindow::*box;
+    const char* box;             // its object name
     const char* bodyAfterClick;  // home starts with every permission on
 
     friend void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
@@ -185,7 +188,7 @@ class PermissionChange : public ControlWindowTest,
 TEST_P(PermissionChange, SendsTheKindAndNewStateForCurNwidAndHides) {
     openConnected(0);
     service_.clearRequests();
-    QCheckBox* box = (*ctrl_).*(GetParam().box);
+    QCheckBox* box = child<QCheckBox>(*ctrl_, GetParam().box);
     clickCheckBox(box);
     EXPECT_FALSE(box->isChecked());
     ASSERT_TRUE(service_.waitForRequests(1));
@@ -198,20 +201,17 @@ TEST_P(PermissionChange, SendsTheKindAndNewStateForCurNwidAndHides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionChange,
-    ::testing::Values(PermissionCase{"Managed", &NetworkControlWindow::check_Allow_Managed,
-                                     R"({"allowManaged":false})"},
-                      PermissionCase{"Global", &NetworkControlWindow::check_Allow_Global_IPs,
-                                     R"({"allowGlobal":false})"},
-                      PermissionCase{"Default", &NetworkControlWindow::check_Allow_Default_Router,
-                                     R"({"allowDefault":false})"},
-                      PermissionCase{"DNS", &NetworkControlWindow::check_Allow_DNS_Config,
-                                     R"({"allowDNS":false})"}),
+    ::testing::Values(
+        PermissionCase{"Managed", "check_Allow_Managed", R"({"allowManaged":false})"},
+        PermissionCase{"Global", "check_Allow_Global_IPs", R"({"allowGlobal":false})"},
+        PermissionCase{"Default", "check_Allow_Default_Router", R"({"allowDefault":false})"},
+        PermissionCase{"DNS", "check_Allow_DNS_Config", R"({"allowDNS":false})"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
     openConnected(1);
     service_.clearRequests();
-    clickCheckBox(ctrl_->check_Allow_DNS_Config);
+    clickCheckBox(child<QCheckBox>(*ctrl_, "check_Allow_DNS_Config"));
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
     EXPECT_EQ(service_.requests().at(0).body, R"({"allowDNS":true})");
@@ -220,16 +220,14 @@ TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
 TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     openConnected(1);
     service_.clearRequests();
-    QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        return buttonTexts(w_->networkListContainer_Conn).size() == size_t{1};
-    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Conn).size());
-    EXPECT_EQ(button(w_->networkListContainer_Conn, 0)->Net->Id, kHome);
+    QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return buttonTexts(connectedList()).size() == size_t{1}; }))
+        << ::testing::PrintToString(buttonTexts(connectedList()).size());
+    EXPECT_EQ(button(connectedList(), 0)->Net->Id, kHome);
     // Appended at the end; lab is not among the saved entries, so no name follows.
-    ASSERT_TRUE(waitUntil([&] {
-        return buttonTexts(w_->networkListContainer_Disc).size() == size_t{3};
-    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), std::string(kLab) + " - ");
+    ASSERT_TRUE(waitUntil([&] { return buttonTexts(savedList()).size() == size_t{3}; }))
+        << ::testing::PrintToString(buttonTexts(savedList()).size());
+    EXPECT_EQ(buttonTexts(savedList()).back(), std::string(kLab) + " - ");
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).method, "DELETE");
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
@@ -240,7 +238,7 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     EXPECT_TRUE(file.contains("9a00000000000001"));
 
     // The new saved button opens the saved view of the network it stands for.
-    listButtons(w_->networkListContainer_Disc).back()->click();
+    listButtons(savedList()).back()->click();
     EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
     EXPECT_EQ(ctrl_->windowTitle(), "");
 }
@@ -251,24 +249,23 @@ TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
     service_.answer("GET", "/network", 200,
                     networkListJson({networkJson("9a00000000000002", "cafe2")}));
     refreshOnce();
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc),
+    EXPECT_EQ(buttonTexts(savedList()),
               std::vector<std::string>{"9a00000000000001 -         home"});
     openConnected(0);
-    QTest::mouseClick(ctrl_->networkWS_btn_Disconnect, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        return buttonTexts(w_->networkListContainer_Disc).size() == size_t{2};
-    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc).size());
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).back(), "9a00000000000002 -         cafe");
+    QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return buttonTexts(savedList()).size() == size_t{2}; }))
+        << ::testing::PrintToString(buttonTexts(savedList()).size());
+    EXPECT_EQ(buttonTexts(savedList()).back(), "9a00000000000002 -         cafe");
 }
 
 TEST_F(ControlWindowTest, ForgetRemovesTheSavedButtonAndFileEntryWithoutAskingTheService) {
     savedButton("9a00000000000002")->click();
-    QTest::mouseClick(ctrl_->networkWS_btn_Forget, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Forget"), Qt::LeftButton);
     EXPECT_FALSE(ctrl_->isVisible());
     ASSERT_TRUE(waitUntil([&] {
-        return buttonTexts(w_->networkListContainer_Disc) ==
+        return buttonTexts(savedList()) ==
                std::vector<std::string>{"9a00000000000001 -         home"};
-    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc));
+    })) << ::testing::PrintToString(buttonTexts(savedList()));
     ASSERT_TRUE(waitUntil([&] { return ctrl_->isEnabled(); }));
     const nlohmann::json file = savedFile();
     EXPECT_FALSE(file.contains("9a00000000000002"));
@@ -287,18 +284,18 @@ TEST_F(ControlWindowTest, ForgetOfASavedEntryWithoutIdRemovesOnlyItsOwnButton) {
     pointAt(ztCtrlInfo, service_);
     buildWindows();
     CustomButton* empty = nullptr;
-    for (CustomButton* b : listButtons(w_->networkListContainer_Disc)) {
+    for (CustomButton* b : listButtons(savedList())) {
         if (b->textUtf8().rfind(" - ", 0) == 0)
             empty = b;
     }
     ASSERT_NE(empty, nullptr);
     empty->click();
     EXPECT_EQ(ztCtrlInfo.curNwid(), "");
-    QTest::mouseClick(ctrl_->networkWS_btn_Forget, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Forget"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
-        return buttonTexts(w_->networkListContainer_Disc) ==
+        return buttonTexts(savedList()) ==
                std::vector<std::string>{"9a00000000000001 -         home"};
-    })) << ::testing::PrintToString(buttonTexts(w_->networkListContainer_Disc));
+    })) << ::testing::PrintToString(buttonTexts(savedList()));
 }
 
 }  // namespace

@@ -33,26 +33,26 @@ TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) 
     (void)ztLoadCfg();
     pointAt(ztCtrlInfo, service_);
     buildWindows();
-    ASSERT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 2u);
+    ASSERT_EQ(buttonTexts(savedList()).size(), 2u);
 
     refreshOnce();
     const std::vector<std::string> expected{std::string(kLab) + " \xE2\x88\x9A          lab",
                                             std::string(kHome) + " \xE2\x88\x9A 办公室网络一"};
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn), expected);
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc),
+    EXPECT_EQ(buttonTexts(connectedList()), expected);
+    EXPECT_EQ(buttonTexts(savedList()),
               std::vector<std::string>{"9a00000000000001 -         cafe"});
-    const auto first = listButtons(w_->networkListContainer_Conn);
+    const auto first = listButtons(connectedList());
 
     // The second refresh carries a changed record: same buttons, new records.
     service_.answer("GET", "/network", 200,
                     networkListJson({networkJson(kLab, "lab", false, false, false, true),
                                      networkJson(kHome, "办公室网络一")}));
     refreshOnce();
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn), expected);
-    EXPECT_EQ(listButtons(w_->networkListContainer_Conn), first);
-    EXPECT_TRUE(listButtons(w_->networkListContainer_Conn).at(0)->Net->AllowDNS);
-    EXPECT_EQ(listButtons(w_->networkListContainer_Conn).at(1)->Net->Id, kHome);
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
+    EXPECT_EQ(buttonTexts(connectedList()), expected);
+    EXPECT_EQ(listButtons(connectedList()), first);
+    EXPECT_TRUE(listButtons(connectedList()).at(0)->Net->AllowDNS);
+    EXPECT_EQ(listButtons(connectedList()).at(1)->Net->Id, kHome);
+    EXPECT_EQ(buttonTexts(savedList()).size(), 1u);
 }
 
 TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens) {
@@ -115,8 +115,9 @@ TEST_F(RefreshTest, TheInfoWindowIsMadeWhenTheShortcutFirstOpensIt) {
 
     w_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
-    w_->btn_joinNetwork->setFocus();
-    QTest::keyClick(w_->btn_joinNetwork, Qt::Key_I, Qt::ControlModifier);
+    auto* joinButton = child<QPushButton>(*w_, "btn_joinNetwork");
+    joinButton->setFocus();
+    QTest::keyClick(joinButton, Qt::Key_I, Qt::ControlModifier);
     const std::vector<InfoWindow*> made = infoWindows();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made.front(), &shell_->infoWindow());
@@ -137,18 +138,22 @@ TEST_F(RefreshTest, TheShortcutsFreshReportIsWhatTheInfoWindowOpensWith) {
 
 // The focus chain from the join entry, keeping only the widgets of the window's column.
 std::vector<QWidget*> tabOrder(MainWindow& w) {
-    std::vector<QWidget*> column{w.Text_joinNetworkID, w.btn_joinNetwork, w.oneServer_btn_status};
-    for (QWidget* list : {w.networkListContainer_Conn, w.networkListContainer_Disc}) {
+    std::vector<QWidget*> column{child<QLineEdit>(w, "Text_joinNetworkID"),
+                                 child<QPushButton>(w, "btn_joinNetwork"),
+                                 child<QPushButton>(w, "oneServer_btn_status")};
+    for (QWidget* list : {child<QWidget>(w, "networkListContainer_Conn"),
+                          child<QWidget>(w, "networkListContainer_Disc")}) {
         for (CustomButton* button : listButtons(list))
             column.push_back(button);
     }
     std::vector<QWidget*> order;
-    QWidget* at = w.Text_joinNetworkID;
+    QWidget* const first = column.front();
+    QWidget* at = first;
     do {
         if (std::find(column.begin(), column.end(), at) != column.end())
             order.push_back(at);
         at = at->nextInFocusChain();
-    } while (at != w.Text_joinNetworkID);
+    } while (at != first);
     return order;
 }
 
@@ -163,13 +168,16 @@ TEST_F(RefreshTest, TabGoesDownTheWindowAlsoThroughButtonsMadeByARefresh) {
                     networkListJson({networkJson(kLab, "lab"), networkJson(kHome, "home")}));
     refreshOnce();
 
-    const auto connected = listButtons(w_->networkListContainer_Conn);
-    const auto saved = listButtons(w_->networkListContainer_Disc);
+    const auto connected = listButtons(connectedList());
+    const auto saved = listButtons(savedList());
     ASSERT_EQ(connected.size(), 2u);
     ASSERT_EQ(saved.size(), 1u);
-    const std::vector<QWidget*> expected{
-        w_->Text_joinNetworkID,  w_->btn_joinNetwork, connected[0], connected[1], saved[0],
-        w_->oneServer_btn_status};
+    const std::vector<QWidget*> expected{child<QLineEdit>(*w_, "Text_joinNetworkID"),
+                                         child<QPushButton>(*w_, "btn_joinNetwork"),
+                                         connected[0],
+                                         connected[1],
+                                         saved[0],
+                                         child<QPushButton>(*w_, "oneServer_btn_status")};
     EXPECT_EQ(tabOrder(*w_), expected);
 }
 
@@ -181,9 +189,9 @@ TEST_F(RefreshTest, ListsTheUserChangedAreBroughtBackInLineWhileTheServiceSaysTh
     w_->removeConnected(kHome);
     w_->addSaved(kHome, "        home");
     refreshOnce();
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn),
+    EXPECT_EQ(buttonTexts(connectedList()),
               std::vector<std::string>{std::string(kHome) + " \xE2\x88\x9A         home"});
-    EXPECT_TRUE(buttonTexts(w_->networkListContainer_Disc).empty());
+    EXPECT_TRUE(buttonTexts(savedList()).empty());
 }
 
 TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
@@ -192,7 +200,7 @@ TEST_F(RefreshTest, AnUnreachableServiceKeepsTheLastListAndLogsTheFailure) {
     refreshOnce();
     service_.stop();
     refreshOnce();
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    EXPECT_EQ(buttonTexts(connectedList()).size(), 1u);
     EXPECT_TRUE(log_.contains("ztCtrl_Update->Err:"));
 }
 
@@ -203,8 +211,8 @@ TEST_F(RefreshTest, ANetworkWithoutIdLeavesTheSavedListAlone) {
     pointAt(ztCtrlInfo, service_);
     buildWindows();
     refreshOnce();
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Disc).size(), 1u);
+    EXPECT_EQ(buttonTexts(connectedList()).size(), 1u);
+    EXPECT_EQ(buttonTexts(savedList()).size(), 1u);
 }
 
 struct ButtonCase {
@@ -221,9 +229,10 @@ class ServiceButtonText : public RefreshTest, public ::testing::WithParamInterfa
 TEST_P(ServiceButtonText, FollowsTheStateQuery) {
     buildWindows();
     systemctl_->setState(GetParam().state);
-    w_->oneServer_btn_status->setText(QString::fromStdString(GetParam().before));
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
+    serviceButton->setText(QString::fromStdString(GetParam().before));
     refreshOnce();
-    EXPECT_EQ(w_->oneServer_btn_status->text().toStdString(), GetParam().after);
+    EXPECT_EQ(serviceButton->text().toStdString(), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,37 +254,40 @@ TEST_F(RefreshTest, RunningStateIsLoggedAsItsPieces) {
 TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheControls) {
     buildWindows();
     refreshOnce();
-    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING 点击停止");
-    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w_->Text_joinNetworkID->isHidden(); }));
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
+    auto* joinId = child<QLineEdit>(*w_, "Text_joinNetworkID");
+    ASSERT_EQ(serviceButton->text(), "Service RUNNING 点击停止");
+    QTest::mouseClick(serviceButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return joinId->isHidden(); }));
     ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
     EXPECT_EQ(systemctl_->controls(), std::vector<std::string>{"stop"});
-    EXPECT_TRUE(w_->btn_joinNetwork->isHidden());
-    EXPECT_TRUE(w_->networkListContainer_Conn->isHidden());
-    EXPECT_TRUE(w_->networkListContainer_Disc->isHidden());
-    EXPECT_FALSE(w_->oneServer_btn_status->isHidden());
+    EXPECT_TRUE(child<QPushButton>(*w_, "btn_joinNetwork")->isHidden());
+    EXPECT_TRUE(connectedList()->isHidden());
+    EXPECT_TRUE(savedList()->isHidden());
+    EXPECT_FALSE(serviceButton->isHidden());
     // The tap does not change the text; the next cycle does.
-    EXPECT_EQ(w_->oneServer_btn_status->text(), "Service RUNNING 点击停止");
+    EXPECT_EQ(serviceButton->text(), "Service RUNNING 点击停止");
     refreshOnce();
-    ASSERT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED 点击启动");
+    ASSERT_EQ(serviceButton->text(), "Service STOPPED 点击启动");
 
-    QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !w_->Text_joinNetworkID->isHidden(); }));
+    QTest::mouseClick(serviceButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !joinId->isHidden(); }));
     ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
     EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
-    EXPECT_FALSE(w_->networkListContainer_Disc->isHidden());
+    EXPECT_FALSE(savedList()->isHidden());
 }
 
 TEST_F(RefreshTest, ServiceButtonOfUnknownStateDoesNothing) {
     buildWindows();
+    auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
     for (const char* text : {" Server[未知] ", "Server 状态未知 "}) {
-        w_->oneServer_btn_status->setText(text);
-        QTest::mouseClick(w_->oneServer_btn_status, Qt::LeftButton);
+        serviceButton->setText(text);
+        QTest::mouseClick(serviceButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w_->isEnabled());
     }
     EXPECT_TRUE(systemctl_->controls().empty());
-    EXPECT_FALSE(w_->Text_joinNetworkID->isHidden());
+    EXPECT_FALSE(child<QLineEdit>(*w_, "Text_joinNetworkID")->isHidden());
 }
 
 TEST_F(RefreshTest, StoppedFromOutsideKeepsTheControlsAndTheList) {
@@ -285,9 +297,9 @@ TEST_F(RefreshTest, StoppedFromOutsideKeepsTheControlsAndTheList) {
     systemctl_->setState("inactive");
     service_.stop();
     refreshOnce();
-    EXPECT_EQ(w_->oneServer_btn_status->text(), "Service STOPPED 点击启动");
-    EXPECT_FALSE(w_->Text_joinNetworkID->isHidden());
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), "Service STOPPED 点击启动");
+    EXPECT_FALSE(child<QLineEdit>(*w_, "Text_joinNetworkID")->isHidden());
+    EXPECT_EQ(buttonTexts(connectedList()).size(), 1u);
 }
 
 TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
@@ -297,11 +309,12 @@ TEST_F(RefreshTest, LoopHandsEachCycleToTheStatusConsumer) {
         RefreshLoop loop(shell_->refreshTargets(), std::chrono::milliseconds(50));
         loop.start();
         ASSERT_TRUE(waitUntil([&] {
-            return log_.contains("Refresh(textBox) ") && w_->label_log->text().size() == 19;
+            return log_.contains("Refresh(textBox) ") &&
+                   child<StatusLine>(*w_, "label_log")->text().size() == 19;
         }));
         loop.stop();
     }
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn).size(), 1u);
+    EXPECT_EQ(buttonTexts(connectedList()).size(), 1u);
     // Each time stamp is logged, then the consumer's second line, in this order.
     std::vector<std::string> consumer;
     for (const std::string& m : log_.messages()) {
@@ -349,7 +362,7 @@ TEST_F(RefreshTest, AGuiThreadThatFallsBehindIsShownOnlyTheNewestCycle) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(buttonTexts(w_->networkListContainer_Conn),
+    EXPECT_EQ(buttonTexts(connectedList()),
               std::vector<std::string>{std::string(kLab) + " \xE2\x88\x9A          lab"});
 }
 

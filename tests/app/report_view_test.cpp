@@ -14,10 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/find_child.h"
 #include "app/windows/info_window.h"
 
 namespace vorna {
 namespace {
+
+using test::child;
 
 // A report like the peer section: a wide first line, then one line per peer whose age columns
 // change from one refresh to the next.
@@ -61,7 +64,7 @@ class ReportViewTest : public ::testing::Test {
         info_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&info_));
     }
-    ReportView& view() { return *info_.reportView(); }
+    ReportView& view() { return *child<ReportView>(info_, "reportView"); }
     void select(int fromBlock, int fromColumn, int toBlock, int toColumn) {
         QTextDocument& document = *view().document();
         QTextCursor cursor(&document);
@@ -126,7 +129,7 @@ TEST_F(ReportViewTest, LinesOutOfSightAreUpToDateWhenScrolledIntoSight) {
 
 TEST(ReportViewHidden, HiddenWindowKeepsTheReportAndShowsTheNewestWhenOpened) {
     InfoWindow info(InfoWindow::Maintenance{});
-    QTextDocument& document = *info.reportView()->document();
+    QTextDocument& document = *child<ReportView>(info, "reportView")->document();
     const int untouched = document.revision();
     info.setReport(peerReport(200, 1));
     info.setReport(peerReport(200, 2));
@@ -135,7 +138,7 @@ TEST(ReportViewHidden, HiddenWindowKeepsTheReportAndShowsTheNewestWhenOpened) {
 
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
-    expectVisibleLinesAre(*info.reportView(), peerReport(200, 2));
+    expectVisibleLinesAre(*child<ReportView>(info, "reportView"), peerReport(200, 2));
 
     info.hide();
     const int whileShown = document.revision();
@@ -147,7 +150,7 @@ TEST(ReportViewHidden, HiddenWindowKeepsTheReportAndShowsTheNewestWhenOpened) {
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     EXPECT_EQ(document.blockCount(), 253);
-    expectVisibleLinesAre(*info.reportView(), peerReport(250, 4));
+    expectVisibleLinesAre(*child<ReportView>(info, "reportView"), peerReport(250, 4));
 }
 
 TEST_F(ReportViewTest, CopiedTextIsTheReportByteForByte) {
@@ -175,7 +178,7 @@ TEST_F(ReportViewTest, CopiedTextIsTheReportByteForByte) {
               lines[1].mid(2) + "\r\n" + lines[2] + "\r\n" + lines[3].left(4));
 
     // The copy button copies the whole report, whatever is selected.
-    QTest::mouseClick(info_.copyButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(info_, "copyButton"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), changed);
 }
 

@@ -146,6 +146,14 @@ void ShellTest::refreshOnce() {
     applyRefresh(collectRefresh(targets.access, targets.reports, targets.members), targets);
 }
 
+QWidget* ShellTest::connectedList() const {
+    return child<QWidget>(*w_, "networkListContainer_Conn");
+}
+
+QWidget* ShellTest::savedList() const {
+    return child<QWidget>(*w_, "networkListContainer_Disc");
+}
+
 std::vector<std::string> ShellTest::buttonTexts(QWidget* list) const {
     std::vector<std::string> texts;
     for (CustomButton* b : listButtons(list))

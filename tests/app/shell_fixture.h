@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/find_child.h"
 #include "app/runtime/refresh_loop.h"
 #include "app/runtime/shell.h"
 #include "app/wait_until.h"
@@ -78,6 +79,10 @@ class ShellTest : public ::testing::Test {
     // One refresh cycle: the service work here, then the widget changes.
     void refreshOnce();
 
+    // The main window's connected list (networkListContainer_Conn) and saved list
+    // (networkListContainer_Disc).
+    QWidget* connectedList() const;
+    QWidget* savedList() const;
     std::vector<std::string> buttonTexts(QWidget* list) const;
     CustomButton* button(QWidget* list, size_t index) const;
 

@@ -66,13 +66,16 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     checkUpdateButton_ =
         new QPushButton(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)),
                         QCoreApplication::translate("InfoWindow", "检查升级"));
+    checkUpdateButton_->setObjectName("checkUpdateButton");
     progress_ = new QProgressBar;
+    progress_->setObjectName("progress");
     progress_->setRange(0, 0);  // indeterminate
     progress_->setTextVisible(false);
     progress_->hide();
     copyButton_ = new QPushButton(
         QIcon::fromTheme("edit-copy", drawnCopyIcon(palette().color(QPalette::ButtonText))),
         QCoreApplication::translate("InfoWindow", "复制"));
+    copyButton_->setObjectName("copyButton");
 
     saveDiagnosticsButton_ = new QPushButton(
         QIcon::fromTheme("document-save", style()->standardIcon(QStyle::SP_DialogSaveButton)),
@@ -87,6 +90,7 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     top->addWidget(copyButton_);
 
     reportView_ = new ReportView("null");
+    reportView_->setObjectName("reportView");
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -76,11 +76,6 @@ class InfoWindow : public QWidget {
     // Where the save dialog comes from (tests answer it themselves).
     void setSavePathChooser(SavePathChooser chooser);
 
-    ReportView* reportView() const { return reportView_; }
-    QProgressBar* progress() const { return progress_; }
-    QPushButton* checkUpdateButton() const { return checkUpdateButton_; }
-    QPushButton* copyButton() const { return copyButton_; }
-
     void setVisible(bool visible) override;
 
   private:
@@ -88,6 +83,8 @@ class InfoWindow : public QWidget {
     void checkFinishedWithoutUpdate(bool planetRefused);
 
     Maintenance maintenance_;
+    // The widgets; their object names are "checkUpdateButton", "progress", "copyButton" and
+    // "reportView".
     QPushButton* checkUpdateButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* copyButton_ = nullptr;

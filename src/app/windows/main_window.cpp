@@ -62,6 +62,7 @@ void MainWindow::createJoinWidgets() {
     column->setContentsMargins(6, 6, 6, 6);
 
     fullScroll = new QScrollArea;
+    fullScroll->setObjectName("fullScroll");
     fullScroll->setWidget(fullContainer);
     fullScroll->setWidgetResizable(true);
     fullScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -81,6 +82,7 @@ void MainWindow::createServiceButton() {
     oneServer_btn_status->setObjectName("oneServer_btn_status");
 
     accessLine = new AccessLine;
+    accessLine->setObjectName("accessLine");
     if (!platform::canAskForAdminRights()) {
         const std::string command = platform::manualTokenCopyCommand(platform::serviceHomeDir());
         if (!command.empty())

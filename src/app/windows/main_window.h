@@ -63,16 +63,6 @@ class MainWindow : public QWidget {
     // made, so list buttons made by a refresh would otherwise come last.
     void followLayoutInTabOrder();
 
-    StatusLine* label_log = nullptr;
-    QWidget* fullContainer = nullptr;
-    QScrollArea* fullScroll = nullptr;
-    QLineEdit* Text_joinNetworkID = nullptr;
-    QPushButton* btn_joinNetwork = nullptr;
-    QWidget* networkListContainer_Conn = nullptr;
-    QWidget* networkListContainer_Disc = nullptr;
-    QPushButton* oneServer_btn_status = nullptr;
-    AccessLine* accessLine = nullptr;
-
   signals:
     // The user's copy of the service token was written and loaded into the context.
     void accessInstalled();
@@ -92,6 +82,17 @@ class MainWindow : public QWidget {
     // The end of getAccess: the notice, and the token installed when it was read.
     void tokenFetched(const TokenFetch& fetch);
     void openConnected(CustomButton* button);
+
+    // The widgets, each with its name as its object name.
+    StatusLine* label_log = nullptr;
+    QWidget* fullContainer = nullptr;
+    QScrollArea* fullScroll = nullptr;
+    QLineEdit* Text_joinNetworkID = nullptr;
+    QPushButton* btn_joinNetwork = nullptr;
+    QWidget* networkListContainer_Conn = nullptr;
+    QWidget* networkListContainer_Disc = nullptr;
+    QPushButton* oneServer_btn_status = nullptr;
+    AccessLine* accessLine = nullptr;
 
     ServiceState serviceState_ = ServiceState::NotAsked;
     // The networks the lists were last brought in line with; false once the user's leave or

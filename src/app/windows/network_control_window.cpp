@@ -29,6 +29,12 @@ QLabel* detailLabel(const char* objectName) {
     return label;
 }
 
+QCheckBox* permissionBox(const char* objectName, const QString& text) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(objectName);
+    return box;
+}
+
 QString labelText(const QString& word, const std::string& value) {
     return word + "\t: " + QString::fromStdString(value);
 }
@@ -48,6 +54,7 @@ std::string savedName(const std::string& text) {
 NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");
     networkContainer = new QVBoxLayout(this);
+    networkContainer->setObjectName("networkContainer");
     networkContainer->setContentsMargins(8, 8, 8, 8);
 
     networkWS_Label_Network = detailLabel("networkWS_Label_Network");
@@ -60,13 +67,17 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
         new QPushButton(QCoreApplication::translate("NetworkControlWindow", "离开"));
     networkWS_btn_Disconnect->setObjectName("networkWS_btn_Disconnect");
 
-    check_Allow_Managed = new QCheckBox(
+    check_Allow_Managed = permissionBox(
+        "check_Allow_Managed",
         QCoreApplication::translate("NetworkControlWindow", "Allow Managed Addresses"));
-    check_Allow_Global_IPs = new QCheckBox(
+    check_Allow_Global_IPs = permissionBox(
+        "check_Allow_Global_IPs",
         QCoreApplication::translate("NetworkControlWindow", "Allow Assignment of Global IPs"));
-    check_Allow_Default_Router = new QCheckBox(
+    check_Allow_Default_Router = permissionBox(
+        "check_Allow_Default_Router",
         QCoreApplication::translate("NetworkControlWindow", "Allow Default Router Override"));
-    check_Allow_DNS_Config = new QCheckBox(
+    check_Allow_DNS_Config = permissionBox(
+        "check_Allow_DNS_Config",
         QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);

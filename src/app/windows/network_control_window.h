@@ -38,20 +38,6 @@ class NetworkControlWindow : public QWidget {
     // lists exist.
     void connectListActions();
 
-    QVBoxLayout* networkContainer = nullptr;
-    QLabel* networkWS_Label_Network = nullptr;
-    QLabel* networkWS_Label_Ethernet = nullptr;
-    QLabel* networkWS_Label_Device = nullptr;
-    QLabel* networkWS_Label_Type = nullptr;
-    QLabel* networkWS_Label_Status = nullptr;
-    QCheckBox* check_Allow_Managed = nullptr;
-    QCheckBox* check_Allow_Global_IPs = nullptr;
-    QCheckBox* check_Allow_Default_Router = nullptr;
-    QCheckBox* check_Allow_DNS_Config = nullptr;
-    QPushButton* networkWS_btn_Disconnect = nullptr;
-    QPushButton* networkWS_btn_ReConnect = nullptr;
-    QPushButton* networkWS_btn_Forget = nullptr;
-
   signals:
     // The network id was left: its connected button goes, a saved button with the saved name
     // (padded, or empty) comes.
@@ -70,6 +56,21 @@ class NetworkControlWindow : public QWidget {
     void reconnect();
     void forget();
     void leave();
+
+    // The layout and the widgets, each with its name as its object name.
+    QVBoxLayout* networkContainer = nullptr;
+    QLabel* networkWS_Label_Network = nullptr;
+    QLabel* networkWS_Label_Ethernet = nullptr;
+    QLabel* networkWS_Label_Device = nullptr;
+    QLabel* networkWS_Label_Type = nullptr;
+    QLabel* networkWS_Label_Status = nullptr;
+    QCheckBox* check_Allow_Managed = nullptr;
+    QCheckBox* check_Allow_Global_IPs = nullptr;
+    QCheckBox* check_Allow_Default_Router = nullptr;
+    QCheckBox* check_Allow_DNS_Config = nullptr;
+    QPushButton* networkWS_btn_Disconnect = nullptr;
+    QPushButton* networkWS_btn_ReConnect = nullptr;
+    QPushButton* networkWS_btn_Forget = nullptr;
 
     const QWidget& main_;
     QPointer<CustomButton> savedButton_;  // the saved button that opened the saved view

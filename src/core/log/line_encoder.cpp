@@ -22,7 +22,9 @@ bool isHiddenEffect(char32_t code) {
 }
 
 void appendEscaped(std::string& out, char32_t code) {
-    char escaped[8];
+    // Room for the widest code point the format can print ("\\u" and eight digits), not only
+    // for the ones escaped today: g++ checks the buffer against every value of the type.
+    char escaped[16];
     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
     out += escaped;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/text.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/systemd_bus.h"
 
@@ -13,29 +14,13 @@ namespace posix {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos)
-            end = output.size();
-        const std::string_view line = trimmed(output.substr(start, end - start));
-        if (!line.empty())
-            lines.push_back(line);
-        start = end + 1;
-    }
+    forEachPiece(output, '\n', [&lines](std::string_view line) {
+        if (const std::string_view text = trimmed(line); !text.empty())
+            lines.push_back(text);
+    });
     return lines;
 }
 
