@@ -10,6 +10,7 @@
 
 #include "app/windows/info_window.h"
 #include "app/windows/notices.h"
+#include "find_child.h"
 #include "shell_fixture.h"
 
 namespace vorna::test {
@@ -64,8 +65,8 @@ class SaveDiagnostics : public ShellTest {
             suggested_ = suggested;
             return answer;
         });
-        auto* button = info_->findChild<QPushButton*>("saveDiagnosticsButton");
-        if (button == nullptr || button->text() != "保存诊断信息")
+        auto* button = child<QPushButton>(*info_, "saveDiagnosticsButton");
+        if (button->text() != "保存诊断信息")
             return false;
         button->click();
         return waitUntil([&] { return button->isEnabled() && !notices(info_).isEmpty(); });
@@ -111,7 +112,7 @@ TEST_F(SaveDiagnostics, WritesTheReportAnswersAndSettingsWhereChosenAndNoSecret)
 
 TEST_F(SaveDiagnostics, ACancelledDialogWritesNothingAndAFailureSaysWhy) {
     info_->setSavePathChooser([](QWidget*, const QString&) { return QString(); });
-    info_->findChild<QPushButton*>("saveDiagnosticsButton")->click();
+    child<QPushButton>(*info_, "saveDiagnosticsButton")->click();
     QTest::qWait(50);
     EXPECT_TRUE(notices(info_).isEmpty());
 

@@ -19,6 +19,7 @@
 #include "app/windows/members_windows.h"
 #include "core/members/member_mac.h"
 #include "core/members/neighbour_source.h"
+#include "find_child.h"
 #include "shell_fixture.h"
 
 namespace vorna::test {
@@ -74,7 +75,7 @@ class MembersWindowTest : public ShellTest {
 
     // The window of the network, opened from its button's right-button menu as a user would.
     MembersWindow* openFromMenu() {
-        CustomButton* network = button(w_->networkListContainer_Conn, 0);
+        CustomButton* network = button(connectedList(), 0);
         if (network == nullptr)
             return nullptr;
         emit network->customContextMenuRequested(QPoint(2, 2));
@@ -90,7 +91,7 @@ class MembersWindowTest : public ShellTest {
     }
 
     QTableView* table(MembersWindow* window) const {
-        return window->findChild<QTableView*>("membersTable");
+        return child<QTableView>(*window, "membersTable");
     }
 
     std::vector<QStringList> rows(MembersWindow* window) const {
@@ -106,7 +107,7 @@ class MembersWindowTest : public ShellTest {
     }
 
     QString statusLine(MembersWindow* window) const {
-        auto* status = window->findChild<QLabel*>("membersStatus");
+        auto* status = child<QLabel>(*window, "membersStatus");
         return status->isVisible() ? status->text() : QString();
     }
 
@@ -126,7 +127,7 @@ TEST_F(MembersWindowTest, OpensFromTheNetworksMenuAndListsItsOwnAddressesThenEac
     EXPECT_TRUE(window->isVisible());
     // The first view comes at once, before any cycle.
     ASSERT_TRUE(waitUntil([&] { return rows(window).size() == 4; }));
-    EXPECT_EQ(window->findChild<QLabel*>("membersExplained")->text(),
+    EXPECT_EQ(child<QLabel>(*window, "membersExplained")->text(),
               "本机最近与之交换过数据包的成员");
     EXPECT_EQ(window->windowTitle(), "网络成员 - lab");
     EXPECT_EQ(statusLine(window), "");

@@ -1,5 +1,6 @@
 #include "core/members/neighbour_source.h"
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -15,51 +16,35 @@ namespace {
 // A table of a few thousand entries is far below this.
 constexpr uint64_t tableFileLimit = 4 * 1024 * 1024;
 
-// The words of a line, one after another, without copying them: the table of hundreds of
-// members is read every cycle while its window is open.
-class Words {
-  public:
-    explicit Words(std::string_view line) : rest_(trimmed(line)) {}
-    std::string_view next() {
-        const size_t blank = rest_.find(' ');
-        const std::string_view word = rest_.substr(0, blank);
-        rest_ = blank == std::string_view::npos ? std::string_view() : rest_.substr(blank + 1);
-        return word;
-    }
-    bool done() const { return rest_.empty(); }
-
-  private:
-    std::string_view rest_;
-};
-
 std::optional<Neighbour> entryOf(std::string_view line, std::string_view adapter) {
-    // <address> dev <adapter> lladdr <mac> [router] <STATE>
-    Words words(line);
-    const std::string_view address = words.next();
-    if (address.empty() || words.next() != "dev" || words.next() != adapter ||
-        words.next() != "lladdr")
+    // <address> dev <adapter> lladdr <mac> [router] <STATE>: the words looked at where they
+    // lie, the table of hundreds of members being read every cycle while its window is open.
+    std::array<std::string_view, 8> words;
+    size_t count = 0;
+    bool unresolved = false;
+    forEachPiece(trimmed(line), ' ', [&](std::string_view word) {
+        if (count < words.size())
+            words[count] = word;
+        ++count;
+        unresolved = unresolved || word == "FAILED" || word == "INCOMPLETE";
+    });
+    if (count < 5 || unresolved || words[0].empty() || words[1] != "dev" || words[2] != adapter ||
+        words[3] != "lladdr")
         return std::nullopt;
-    const std::optional<MacAddress> mac = macValue(words.next());
+    const std::optional<MacAddress> mac = macValue(words[4]);
     if (!mac)
         return std::nullopt;
-    while (!words.done()) {
-        const std::string_view word = words.next();
-        if (word == "FAILED" || word == "INCOMPLETE")
-            return std::nullopt;
-    }
-    return Neighbour{std::string(address), *mac};
+    return Neighbour{std::string(words[0]), *mac};
 }
 
 }  // namespace
 
 std::vector<Neighbour> parseNeighbourTable(std::string_view table, std::string_view adapter) {
     std::vector<Neighbour> entries;
-    while (!table.empty()) {
-        const size_t end = table.find('\n');
-        if (std::optional<Neighbour> entry = entryOf(table.substr(0, end), adapter))
+    forEachPiece(table, '\n', [&](std::string_view line) {
+        if (std::optional<Neighbour> entry = entryOf(line, adapter))
             entries.push_back(std::move(*entry));
-        table = end == std::string_view::npos ? std::string_view() : table.substr(end + 1);
-    }
+    });
     return entries;
 }
 

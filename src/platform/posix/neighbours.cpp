@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
 namespace {
 
+using posix::retryOnInterrupt;
 using Clock = std::chrono::steady_clock;
 
 // The kernel answers a dump at once; a second covers a loaded machine without holding up the
@@ -32,21 +34,6 @@ constexpr std::chrono::seconds answerTimeLimit{1};
 // Large enough for one message of any size the kernel sends in a dump (it fills at most a page
 // per datagram unless the reader offers more).
 constexpr size_t receiveBufferBytes = 64 * 1024;
-
-class Socket {
-  public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::unexpected<Error> failure(std::string_view call, std::string_view adapter, int code,
                                ErrorKind kind = ErrorKind::Other) {
@@ -75,15 +62,13 @@ Outcome sendDumpRequest(int fd, unsigned char family, int ifindex, uint32_t sequ
     request.index = static_cast<uint32_t>(ifindex);
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    for (;;) {
-        const ssize_t sent = ::sendto(fd, &request, sizeof request, 0,
-                                      reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
-        if (sent == static_cast<ssize_t>(sizeof request))
-            return {};
-        if (sent < 0 && errno == EINTR)
-            continue;
-        return fail(errnoText(sent < 0 ? errno : EIO));
-    }
+    const ssize_t sent = retryOnInterrupt([&] {
+        return ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                        sizeof kernel);
+    });
+    if (sent == static_cast<ssize_t>(sizeof request))
+        return {};
+    return fail(errnoText(sent < 0 ? errno : EIO));
 }
 
 // The entry of one RTM_NEWNEIGH message, when it is on ifindex and pairs an address with a
@@ -134,6 +119,7 @@ Outcome readDump(int fd, int ifindex, uint32_t sequence, Clock::time_point deadl
             return fail("timed out", ErrorKind::Timeout);
         pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
         const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        // Not retried as such: the wait shrinks with the deadline, checked above.
         const int ready =
             ::poll(&watched, 1, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
         if (ready < 0 && errno == EINTR)
@@ -145,9 +131,11 @@ Outcome readDump(int fd, int ifindex, uint32_t sequence, Clock::time_point deadl
 
         sockaddr_nl sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t got = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&sender), &senderLength);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        const ssize_t got = retryOnInterrupt([&] {
+            return ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        });
+        if (got < 0 && errno == EAGAIN)
             continue;
         if (got < 0)
             return fail(errnoText(errno));
@@ -192,12 +180,13 @@ Result<std::vector<Neighbour>> neighbours(std::string_view adapter) {
         return failure("if_nametoindex", adapter, name.size() < IF_NAMESIZE ? errno : ENODEV,
                        ErrorKind::FileNotFound);
 
-    Socket socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (socket.fd() < 0)
+    const posix::FileDescriptor socket(
+        ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    if (!socket.valid())
         return failure("socket(AF_NETLINK)", adapter, errno);
     const int on = 1;
     // Filtering by interface in the kernel (Linux 4.20 and later); without it the reader does.
-    (void)::setsockopt(socket.fd(), SOL_NETLINK, NETLINK_GET_STRICT_CHK, &on, sizeof on);
+    (void)::setsockopt(socket.get(), SOL_NETLINK, NETLINK_GET_STRICT_CHK, &on, sizeof on);
 
     const Clock::time_point deadline = Clock::now() + answerTimeLimit;
     std::vector<Neighbour> entries;
@@ -205,9 +194,9 @@ Result<std::vector<Neighbour>> neighbours(std::string_view adapter) {
     for (const unsigned char family : {AF_INET, AF_INET6}) {
         ++sequence;
         const int index = static_cast<int>(ifindex);
-        if (Outcome sent = sendDumpRequest(socket.fd(), family, index, sequence); !sent)
+        if (Outcome sent = sendDumpRequest(socket.get(), family, index, sequence); !sent)
             return fail("rtnetlink RTM_GETNEIGH " + name + ": " + sent.error().text);
-        if (Outcome read = readDump(socket.fd(), index, sequence, deadline, entries); !read)
+        if (Outcome read = readDump(socket.get(), index, sequence, deadline, entries); !read)
             return fail("rtnetlink RTM_GETNEIGH " + name + ": " + read.error().text,
                         read.error().kind);
     }
