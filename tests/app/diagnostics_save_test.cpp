@@ -12,6 +12,7 @@
 #include "app/windows/notices.h"
 #include "find_child.h"
 #include "shell_fixture.h"
+#include "support/posix/command_output.h"
 
 namespace vorna::test {
 namespace {
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* secretKey =
     "9f1c0ee3b27a4d5f8e6b7c1a2d3e4f506172839405a6b7c8d9e0f1a2b3c4d5e6";
-
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 QStringList notices(QWidget* window) {
     QStringList texts;

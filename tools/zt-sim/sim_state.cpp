@@ -38,6 +38,14 @@ std::string hex(uint64_t value, int digits) {
 const char* const inventedNames[] = {"home-lab", "办公网络", "game <night> & co", "研发-测试网",
                                      "backup"};
 
+// The active, preferred path to a peer, as the service lists it.
+json livePath(const std::string& address, int64_t lastReceive, int64_t lastSend) {
+    return {{"active", true},       {"address", address},
+            {"expired", false},     {"lastReceive", lastReceive},
+            {"lastSend", lastSend}, {"localSocket", 1},
+            {"preferred", true},    {"trustedPathId", 0}};
+}
+
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -330,16 +338,10 @@ json SimState::peerList() const {
         value["versionRev"] = peer.hasPath ? 1 : -1;
         if (peer.hasPath) {
             // Recent traffic: the last exchange a few seconds ago at most.
-            value["paths"].push_back(
-                {{"active", true},
-                 {"address",
-                  "203.0.113." + std::to_string(1 + i % 254) + "/" + std::to_string(9993 + i % 7)},
-                 {"expired", false},
-                 {"lastReceive", now - static_cast<int64_t>(peer.seed % 3000)},
-                 {"lastSend", now - static_cast<int64_t>((peer.seed >> 16) % 5000)},
-                 {"localSocket", 1},
-                 {"preferred", true},
-                 {"trustedPathId", 0}});
+            value["paths"].push_back(livePath(
+                "203.0.113." + std::to_string(1 + i % 254) + "/" + std::to_string(9993 + i % 7),
+                now - static_cast<int64_t>(peer.seed % 3000),
+                now - static_cast<int64_t>((peer.seed >> 16) % 5000)));
         }
         list.push_back(std::move(value));
     }
@@ -368,15 +370,10 @@ json SimState::peerList() const {
             value["versionRev"] = 1;
             if (member.direct) {
                 value["paths"].push_back(
-                    {{"active", true},
-                     {"address", "198.51.100." + std::to_string(1 + member.seed % 254) + "/" +
-                                     std::to_string(9993 + member.seed % 3)},
-                     {"expired", false},
-                     {"lastReceive", now - static_cast<int64_t>(member.seed % 4000)},
-                     {"lastSend", now - static_cast<int64_t>((member.seed >> 20) % 4000)},
-                     {"localSocket", 1},
-                     {"preferred", true},
-                     {"trustedPathId", 0}});
+                    livePath("198.51.100." + std::to_string(1 + member.seed % 254) + "/" +
+                                 std::to_string(9993 + member.seed % 3),
+                             now - static_cast<int64_t>(member.seed % 4000),
+                             now - static_cast<int64_t>((member.seed >> 20) % 4000)));
             }
             list.push_back(std::move(value));
         }

@@ -1,24 +1,11 @@
 // The neighbour table on Windows: IP Helper's IPv4 and IPv6 neighbour rows of one adapter,
 // found by its friendly name (the interface alias).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-// winsock2 and ws2tcpip before windows, iphlpapi (with netioapi's table calls) last.
-// clang-format off
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
-#include <iphlpapi.h>
-// clang-format on
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win/ip_helper.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {

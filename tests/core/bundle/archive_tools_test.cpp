@@ -4,22 +4,13 @@
 #include <cstdio>
 
 #include "core/bundle/archive.h"
+#include "support/posix/command_output.h"
 #include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return output;
-}
+using test::commandOutput;
 
 ArchiveEntry text(std::string name, std::string content) {
     ArchiveEntry entry;

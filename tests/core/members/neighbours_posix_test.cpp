@@ -10,23 +10,14 @@
 
 #include "core/members/member_mac.h"
 #include "platform/platform.h"
+#include "support/posix/command_output.h"
 
 namespace vorna {
 namespace {
 
-using Entry = std::pair<std::string, std::string>;  // address, MAC
+using test::commandOutput;
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return output;
-}
+using Entry = std::pair<std::string, std::string>;  // address, MAC
 
 // What `ip -j neigh show dev <adapter>` lists with a 6-byte link-layer address, resolved.
 std::optional<std::set<Entry>> iproute2Entries(const std::string& adapter) {
