@@ -26,23 +26,25 @@ Outcome writeArchiveFile(const std::filesystem::path& target, platform::ArchiveF
                          const std::string& folder, const std::vector<ArchiveEntry>& entries) {
     namespace fs = std::filesystem;
     const fs::path temporary = temporaryPathBeside(target);
+    // A new file of the user's alone (it holds the log and the service's answers), never one
+    // that was there before; the archive then streams into it.
+    if (Outcome made = platform::writeNewFile(temporary, {}, {.userOnly = true}); !made)
+        return made;
     Outcome written;
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file)
-            return fail("create " + temporary.string() + ": cannot create the file");
-        std::error_code ignored;
-        // It holds the log and the service's answers: the user's alone, like the log folder.
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::replace, ignored);
+            written = fail("open " + temporary.string() + ": cannot open the file");
         const ByteSink toFile = [&file, &temporary](std::string_view piece) -> Outcome {
             file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             if (!file)
                 return fail("write " + temporary.string() + ": write error");
             return {};
         };
-        written = form == platform::ArchiveForm::Zip ? writeZip(folder, entries, toFile)
-                                                     : writeTarGz(folder, entries, toFile);
+        if (written) {
+            written = form == platform::ArchiveForm::Zip ? writeZip(folder, entries, toFile)
+                                                         : writeTarGz(folder, entries, toFile);
+        }
         file.close();
         if (written && !file)
             written = fail("close " + temporary.string() + ": write error");
