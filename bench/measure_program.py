@@ -126,9 +126,10 @@ class Scenario:
 
     def start(self):
         home = os.path.join(self.work, "home")
+        members = ["--members", str(self.members)] if self.members else []
         sim = subprocess.Popen(
             [os.path.join(self.build, "tools/zt-sim/zt-sim"), "--home", home, "--networks",
-             str(self.networks), "--peers", str(self.peers), "--members", str(self.members)],
+             str(self.networks), "--peers", str(self.peers)] + members,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(sim)
         if not wait_for(lambda: os.path.getsize(os.path.join(home, "zerotier-one.port")) > 0

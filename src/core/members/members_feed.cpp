@@ -19,6 +19,7 @@ void MembersFeed::unwatch(const std::string& networkId) {
     if (found != watched_.end() && --found->second <= 0) {
         watched_.erase(found);
         lastErrors_.erase(networkId);
+        tables_.forget(networkId);
     }
 }
 
@@ -48,7 +49,7 @@ MembersView MembersFeed::current(const std::string& networkId) {
 MembersView MembersFeed::viewOf(const std::string& networkId, const NetworkList& networks,
                                 const PeerList& peers, const StatusSnapshot& status,
                                 std::chrono::system_clock::time_point now) {
-    MembersView view = membersView(networkId, networks, peers, status, source_, now);
+    MembersView view = membersView(networkId, networks, peers, status, source_, now, &tables_);
     const std::string error = view.neighbourError ? view.neighbourError->text : std::string();
     bool changed = false;
     {

@@ -38,6 +38,7 @@ class MembersFeed {
                        std::chrono::system_clock::time_point now);
 
     NeighbourSource source_;
+    MembersTableCache tables_;
     std::mutex lock_;  // guards watched_ and lastErrors_
     std::map<std::string, int> watched_;
     std::map<std::string, std::string> lastErrors_;  // by network id: the error last logged

@@ -5,9 +5,31 @@
 
 namespace vorna {
 
+std::vector<NetworkMember> MembersTableCache::membersInTable(
+    const std::string& networkId, const std::vector<Neighbour>& neighbours,
+    const std::string& ownNode) {
+    {
+        std::lock_guard guard(lock_);
+        const auto found = entries_.find(networkId);
+        if (found != entries_.end() && found->second.ownNode == ownNode &&
+            found->second.neighbours == neighbours)
+            return found->second.members;
+    }
+    std::vector<NetworkMember> members = vorna::membersInTable(networkId, neighbours, ownNode);
+    std::lock_guard guard(lock_);
+    entries_[networkId] = Entry{neighbours, ownNode, members};
+    return members;
+}
+
+void MembersTableCache::forget(const std::string& networkId) {
+    std::lock_guard guard(lock_);
+    entries_.erase(networkId);
+}
+
 MembersView membersView(const std::string& networkId, const NetworkList& networks,
                         const PeerList& peers, const StatusSnapshot& status,
-                        const NeighbourSource& source, std::chrono::system_clock::time_point now) {
+                        const NeighbourSource& source, std::chrono::system_clock::time_point now,
+                        MembersTableCache* cache) {
     MembersView view;
     view.networkId = networkId;
     if (status)
@@ -42,8 +64,9 @@ MembersView membersView(const std::string& networkId, const NetworkList& network
     static const std::vector<SZtPeer> noPeers;
     const int64_t nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    view.members =
-        networkMembers(networkId, *neighbours, peers ? *peers : noPeers, nowMs, view.ownNode);
+    view.members = cache != nullptr ? cache->membersInTable(networkId, *neighbours, view.ownNode)
+                                    : membersInTable(networkId, *neighbours, view.ownNode);
+    joinPeers(view.members, peers ? *peers : noPeers, nowMs);
     return view;
 }
 

@@ -122,9 +122,8 @@ std::string_view withoutPrefixLength(std::string_view address) {
     return address.substr(0, address.find('/'));
 }
 
-std::vector<NetworkMember> networkMembers(std::string_view networkId,
+std::vector<NetworkMember> membersInTable(std::string_view networkId,
                                           const std::vector<Neighbour>& neighbours,
-                                          const std::vector<SZtPeer>& peers, int64_t nowMs,
                                           std::string_view ownNode) {
     std::vector<NetworkMember> members;
     const std::optional<uint64_t> network = networkIdValue(networkId);
@@ -148,17 +147,6 @@ std::vector<NetworkMember> networkMembers(std::string_view networkId,
             continue;
         member.addresses.push_back(neighbour.address);
     }
-    if (members.empty())
-        return members;
-
-    // One pass over the peers, however many there are; each member has one peer at most.
-    for (const SZtPeer& peer : peers) {
-        const std::optional<uint64_t> node = nodeAddressValue(peer.Address);
-        if (!node)
-            continue;
-        if (const auto found = byNode.find(*node); found != byNode.end())
-            joinPeer(members[found->second], peer, nowMs);
-    }
 
     std::vector<SortKey> keys;
     keys.reserve(members.size());
@@ -173,6 +161,35 @@ std::vector<NetworkMember> networkMembers(std::string_view networkId,
     for (const SortKey& key : keys)
         sorted.push_back(std::move(members[key.index]));
     return sorted;
+}
+
+void joinPeers(std::vector<NetworkMember>& members, const std::vector<SZtPeer>& peers,
+               int64_t nowMs) {
+    if (members.empty())
+        return;
+    std::unordered_map<uint64_t, size_t> byNode;  // node -> index in members
+    byNode.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (const std::optional<uint64_t> node = nodeAddressValue(members[i].node))
+            byNode.emplace(*node, i);
+    }
+    // One pass over the peers, however many there are; each member has one peer at most.
+    for (const SZtPeer& peer : peers) {
+        const std::optional<uint64_t> node = nodeAddressValue(peer.Address);
+        if (!node)
+            continue;
+        if (const auto found = byNode.find(*node); found != byNode.end())
+            joinPeer(members[found->second], peer, nowMs);
+    }
+}
+
+std::vector<NetworkMember> networkMembers(std::string_view networkId,
+                                          const std::vector<Neighbour>& neighbours,
+                                          const std::vector<SZtPeer>& peers, int64_t nowMs,
+                                          std::string_view ownNode) {
+    std::vector<NetworkMember> members = membersInTable(networkId, neighbours, ownNode);
+    joinPeers(members, peers, nowMs);
+    return members;
 }
 
 }  // namespace vorna

@@ -45,6 +45,15 @@ std::vector<NetworkMember> networkMembers(std::string_view networkId,
                                           const std::vector<SZtPeer>& peers, int64_t nowMs,
                                           std::string_view ownNode = {});
 
+// The two steps of networkMembers: the members behind the table's entries, sorted, with their
+// addresses alone (a table that did not change gives the same, whatever the peers say); then
+// each one's path, latency, version and last packet from the peers.
+std::vector<NetworkMember> membersInTable(std::string_view networkId,
+                                          const std::vector<Neighbour>& neighbours,
+                                          std::string_view ownNode = {});
+void joinPeers(std::vector<NetworkMember>& members, const std::vector<SZtPeer>& peers,
+               int64_t nowMs);
+
 // An IPv4 address in dotted decimal as a number; none for another text.
 std::optional<uint32_t> ipv4Value(std::string_view text);
 

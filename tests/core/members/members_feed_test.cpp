@@ -89,6 +89,37 @@ TEST(MembersFeed, AWatchedNetworkGetsItsOwnAddressesAndTheMembersOfItsAdapter) {
     EXPECT_FALSE(view.neighbourError);
 }
 
+TEST(MembersFeed, EachCycleFollowsTheTableAndThePeers) {
+    FakeTable table;
+    table.entries = {seen("10.147.17.9", "1111111111")};
+    MembersFeed feed(table.source());
+    feed.watch(networkId);
+    ASSERT_EQ(feed.collect(networks(), peers(), status())[0].members.size(), 1u);
+    // The same table with other peers: the peers' news, the table's members.
+    SZtPeer direct;
+    direct.Address = "1111111111";
+    direct.Latency = 9;
+    direct.Paths = {SZtPath{.Active = true, .Address = "192.0.2.1/9993", .Preferred = true}};
+    const auto joined = feed.collect(
+        networks(), std::make_shared<const std::vector<SZtPeer>>(std::vector<SZtPeer>{direct}),
+        status());
+    ASSERT_EQ(joined[0].members.size(), 1u);
+    EXPECT_EQ(joined[0].members[0].path, MemberPath::Direct);
+    EXPECT_EQ(joined[0].members[0].latency, 9);
+    // A changed table is taken apart anew.
+    table.entries.push_back(seen("10.147.17.3", "2222222222"));
+    const auto grown = feed.collect(networks(), peers(), status());
+    ASSERT_EQ(grown[0].members.size(), 2u);
+    EXPECT_EQ(grown[0].members[0].node, "2222222222");
+    EXPECT_EQ(grown[0].members[1].path, MemberPath::Relay);
+    // So is the same table once this node's own address is known to be in it.
+    SZtStatus self;
+    self.Address = "2222222222";
+    const auto own = feed.collect(networks(), peers(), std::make_shared<const SZtStatus>(self));
+    ASSERT_EQ(own[0].members.size(), 1u);
+    EXPECT_EQ(own[0].members[0].node, "1111111111");
+}
+
 TEST(MembersFeed, TwoWindowsOfOneNetworkEachHoldTheirWatch) {
     FakeTable table;
     MembersFeed feed(table.source());
