@@ -90,6 +90,31 @@ struct NewFileOptions {
 Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
                      NewFileOptions options = {});
 
+// An icon as pixels: RGBA, 8 bits a channel, rows top to bottom without padding.
+struct NotificationImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes; empty: no image
+};
+
+// A notification for the desktop.
+struct DesktopNotification {
+    std::string appName;       // the program's name as the desktop shows it
+    std::string appIcon;       // the icon's name in the icon theme (an installed program's)
+    std::string desktopEntry;  // the desktop entry's name without ".desktop"
+    std::string summary;
+    std::string body;         // plain text
+    uint32_t replacesId = 0;  // the id of the notification it takes the place of; 0: none
+    bool critical = false;
+    NotificationImage image;  // the icon itself, for a program not installed
+};
+
+// Shows the notification through the desktop's notification service (on Linux
+// org.freedesktop.Notifications on the session bus, with a time-out of a few seconds) and
+// returns the id the service gave it. Fails when no session bus or no notification service
+// answers, and on Windows, which has none.
+Result<uint32_t> showDesktopNotification(const DesktopNotification& notification);
+
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {
     std::string output;

@@ -21,6 +21,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
+class NetworkControlWindow;
 struct ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
@@ -38,7 +39,9 @@ struct RefreshResult {
     std::optional<ServiceState> serviceState;   // none: the button keeps its state
     std::shared_ptr<const std::string> report;  // none: the info window is closed
     NetworkList networks;
-    ServiceSnapshot service;  // the same networks, with the service's state and access
+    ServiceSnapshot service;       // the same networks, with the service's state and access
+    bool serviceAnswered = false;  // the API answered, with any status
+    bool serviceHomeExists = true;
     // The networks whose members window is open; none while every one is closed.
     std::shared_ptr<const std::vector<MembersView>> members;
 };
@@ -53,6 +56,11 @@ struct RefreshTargets {
     // Where each cycle leaves its snapshot and learns whether to make the report; none: the
     // report is made every cycle.
     ReportFeed* reports = nullptr;
+    // Reads each cycle's state query (used by the refresh thread only); none: each cycle reads
+    // it afresh and logs what it finds.
+    ServiceStateReader* serviceState = nullptr;
+    // Kept in step with each refresh while it is open; none: not followed.
+    NetworkControlWindow* controlWindow = nullptr;
     // Which networks' members to collect, and the windows that show them; none: no members.
     MembersFeed* members = nullptr;
     std::function<void(const std::vector<MembersView>&)> showMembers;
@@ -61,6 +69,7 @@ struct RefreshTargets {
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
 RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
+                             ServiceStateReader* serviceState = nullptr,
                              MembersFeed* members = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved

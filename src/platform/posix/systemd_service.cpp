@@ -14,6 +14,9 @@ namespace posix {
 
 namespace {
 
+// What systemctl says on a machine whose init is not systemd (a container, say).
+constexpr std::string_view kNotBootedWithSystemd = "has not been booted with systemd";
+
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
     std::vector<std::string_view> lines;
@@ -103,7 +106,8 @@ CommandResult querySystemdServiceOverBus() {
         return result;
     }
     if (!*state) {
-        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit");
+        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit",
+                             ErrorKind::NoSuchService);
         return result;
     }
     std::optional<std::string> text = windowsQueryText(**state);
@@ -120,7 +124,8 @@ CommandResult querySystemctl() {
     CommandResult result;
     const auto systemctl = findOnPath("systemctl");
     if (!systemctl) {
-        result.error = systemctl.error();
+        // No systemd here (OpenRC, runit, a container): nothing manages the service as a unit.
+        result.error = Error(systemctl.error().text, ErrorKind::NoSuchService);
         return result;
     }
     const std::string commandLine = unitCommand("is-active");
@@ -131,9 +136,14 @@ CommandResult querySystemctl() {
     const bool answered =
         !run.failure && run.signal == 0 && (run.exitCode == 0 || run.exitCode == 3);
     if (!answered) {
-        result.error = run.exitCode == 4
-                           ? Error(commandLine + ": no such unit")
-                           : exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        if (run.exitCode == 4) {
+            result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
+        } else if (result.output.find(kNotBootedWithSystemd) != std::string::npos) {
+            result.error =
+                Error(commandLine + ": systemd is not running here", ErrorKind::NoSuchService);
+        } else {
+            result.error = exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        }
         return result;
     }
     std::optional<std::string> text;
@@ -150,7 +160,7 @@ CommandResult querySystemctl() {
         return result;
     }
     if (state == "inactive" && unitIsMissing(*systemctl)) {
-        result.error = Error(commandLine + ": no such unit");
+        result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
         return result;
     }
     result.output = std::move(*text);
