@@ -127,8 +127,7 @@ TEST_F(MembersWindowTest, OpensFromTheNetworksMenuAndListsItsOwnAddressesThenEac
     EXPECT_TRUE(window->isVisible());
     // The first view comes at once, before any cycle.
     ASSERT_TRUE(waitUntil([&] { return rows(window).size() == 4; }));
-    EXPECT_EQ(child<QLabel>(*window, "membersExplained")->text(),
-              "本机最近与之交换过数据包的成员");
+    EXPECT_EQ(child<QLabel>(*window, "membersExplained")->text(), "本机最近与之交换过数据包的成员");
     EXPECT_EQ(window->windowTitle(), "网络成员 - lab");
     EXPECT_EQ(statusLine(window), "");
     const auto cells = rows(window);
@@ -242,16 +241,21 @@ TEST_F(MembersWindowTest, ACycleCollectsMembersOnlyWhileAWindowIsOpen) {
     writeFile(table_, neighbourLine("10.147.17.9", "1111111111"));
     buildWindows();
     const RefreshTargets& targets = shell_->refreshTargets();
-    EXPECT_EQ(collectRefresh(targets.access, targets.reports, targets.members).members, nullptr);
+    EXPECT_EQ(collectRefresh(targets.access, targets.reports, targets.serviceState, targets.members)
+                  .members,
+              nullptr);
     refreshOnce();
     MembersWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    const RefreshResult open = collectRefresh(targets.access, targets.reports, targets.members);
+    const RefreshResult open =
+        collectRefresh(targets.access, targets.reports, targets.serviceState, targets.members);
     ASSERT_NE(open.members, nullptr);
     ASSERT_EQ(open.members->size(), 1u);
     EXPECT_EQ(open.members->front().members.size(), 1u);
     window->close();
-    EXPECT_EQ(collectRefresh(targets.access, targets.reports, targets.members).members, nullptr);
+    EXPECT_EQ(collectRefresh(targets.access, targets.reports, targets.serviceState, targets.members)
+                  .members,
+              nullptr);
 }
 
 TEST(MembersAge, SaysJustNowThenStepsOfTenSecondsAMinuteAnHour) {

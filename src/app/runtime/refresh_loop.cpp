@@ -153,9 +153,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 bool RefreshLoop::runCycle(std::stop_token stop) {
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once.
-    results_.store(std::make_shared<const RefreshResult>(
-        collectRefresh(targets_.access, targets_.reports, targets_.serviceState,
-                       targets_.members)));
+    results_.store(std::make_shared<const RefreshResult>(collectRefresh(
+        targets_.access, targets_.reports, targets_.serviceState, targets_.members)));
     return updates.send(localTimeStamp(), stop);
 }
 
