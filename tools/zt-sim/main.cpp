@@ -8,7 +8,7 @@
 // Memberships are kept in DIR/zt-sim-networks.json, so a restart in the same home keeps the
 // networks joined and left before it (and ignores --networks and --names). The second form
 // tells a running simulator to report a network status, as a controller's refusal would.
-// Four times a second the adapters' neighbour table and counters go into DIR (sim_members.h).
+// The adapters' neighbour table and counters go into DIR as they change (sim_members.h).
 #include <pthread.h>
 #include <signal.h>
 
@@ -84,14 +84,17 @@ int main(int argc, char** argv) {
                 homeDir.c_str(), options.networks, options.peers);
     std::fflush(stdout);
 
-    // The machine's tables that the simulated traffic fills, rewritten four times a second: a
-    // reader that samples once a second then never finds the same totals twice.
+    // The machine's tables that the simulated traffic fills: the counters ten times a second,
+    // so a reader that samples once a second sees totals at most 0.1 s old (its rates within a
+    // tenth), the neighbour table once a second.
     const auto started = std::chrono::steady_clock::now();
+    int tick = 0;
     const auto writeTables = [&] {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::string ignored;
-        zt_sim::replaceFile(homeDir / "zt-sim-neighbours.txt", state.neighbourTable(), ignored);
+        if (tick++ % 10 == 0)
+            zt_sim::replaceFile(homeDir / "zt-sim-neighbours.txt", state.neighbourTable(), ignored);
         zt_sim::replaceFile(homeDir / "zt-sim-net-dev.txt", state.adapterCounters(seconds),
                             ignored);
     };
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
     bool ending = false;
     std::thread ticker([&] {
         std::unique_lock lock(tickLock);
-        while (!tickWake.wait_for(lock, std::chrono::milliseconds(250), [&] { return ending; })) {
+        while (!tickWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return ending; })) {
             lock.unlock();
             writeTables();
             lock.lock();

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "app/windows/main_window_texts.h"
@@ -74,12 +76,19 @@ MembersWindow::MembersWindow(std::string networkId, MembersFeed& feed, QWidget* 
         metrics.horizontalAdvance("DIRECT 203.0.113.250/41641"),
         metrics.horizontalAdvance("10000 ms"),
     };
+    constexpr int cellPadding = 16;
     int widths = 0;
     for (int column = 0; column < static_cast<int>(std::size(columns)); ++column) {
-        table_->setColumnWidth(column, columns[column] + 16);
-        widths += columns[column] + 16;
+        table_->setColumnWidth(column, columns[column] + cellPadding);
+        widths += columns[column] + cellPadding;
     }
-    resize(widths + metrics.horizontalAdvance("00 min ago") + 60, 540);
+    const int lastColumn = std::max(metrics.horizontalAdvance(texts::columnLastPacket()),
+                                    metrics.horizontalAdvance(texts::minutesAgo().arg(59))) +
+                           cellPadding;
+    // The window as wide as the columns, its margins, the table's frame and a scroll bar.
+    resize(widths + lastColumn + 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+               2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8,
+           540);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, &MembersWindow::offerCopies);
