@@ -136,6 +136,8 @@ TEST_F(MembersWindowTest, OpensFromTheNetworksMenuAndListsItsOwnAddressesThenEac
                                      "12 毫秒", "刚刚"}));
     EXPECT_EQ(cells[2], (QStringList{"3333333333", "10.147.17.12", "未知", "-", "-"}));
     EXPECT_EQ(cells[3], (QStringList{"2222222222", "10.147.17.30", "RELAY", "140 毫秒", "-"}));
+    // The window is as wide as its columns: nothing to scroll sideways.
+    EXPECT_EQ(table(window)->horizontalScrollBar()->maximum(), 0);
 
     // The next cycles follow the service: a new latency, a member gone.
     writeFile(table_, neighbourLine("10.147.17.9", "1111111111"));

@@ -82,12 +82,14 @@ MembersWindow::MembersWindow(std::string networkId, MembersFeed& feed, QWidget* 
         table_->setColumnWidth(column, columns[column] + cellPadding);
         widths += columns[column] + cellPadding;
     }
-    const int lastColumn = std::max(metrics.horizontalAdvance(texts::columnLastPacket()),
-                                    metrics.horizontalAdvance(texts::minutesAgo().arg(59))) +
-                           cellPadding;
+    // The last column stretches, never below the header's default section size.
+    const int lastColumn =
+        std::max({metrics.horizontalAdvance(texts::columnLastPacket()) + cellPadding,
+                  metrics.horizontalAdvance(texts::minutesAgo().arg(59)) + cellPadding,
+                  table_->horizontalHeader()->defaultSectionSize()});
     // The window as wide as the columns, its margins, the table's frame and a scroll bar.
     resize(widths + lastColumn + 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
-               2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8,
+               2 * table_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24,
            540);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
