@@ -26,7 +26,8 @@ bool putOctal(Block& block, size_t at, size_t width, uint64_t value) {
 }
 
 void putText(Block& block, size_t at, std::string_view text) {
-    std::memcpy(block.data() + at, text.data(), text.size());
+    if (!text.empty())  // an empty view may have no storage at all
+        std::memcpy(block.data() + at, text.data(), text.size());
 }
 
 // The header of one entry; none when its name or size does not fit the form.
