@@ -143,9 +143,16 @@ Outcome readDump(int fd, int ifindex, uint32_t sequence, Clock::time_point deadl
         if (senderLength != sizeof sender || sender.nl_pid != 0)
             continue;
 
-        int remaining = static_cast<int>(got);
-        for (const auto* header = reinterpret_cast<const nlmsghdr*>(buffer.data());
-             NLMSG_OK(header, remaining); header = NLMSG_NEXT(header, remaining)) {
+        // The messages of the datagram, each a header and its length, aligned (what NLMSG_OK
+        // and NLMSG_NEXT do, without their mix of signed and unsigned lengths).
+        size_t remaining = static_cast<size_t>(got);
+        for (const char* at = buffer.data(); remaining >= sizeof(nlmsghdr);) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(at);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > remaining)
+                break;
+            const size_t step = std::min<size_t>(NLMSG_ALIGN(header->nlmsg_len), remaining);
+            at += step;
+            remaining -= step;
             if (header->nlmsg_seq != sequence)
                 continue;  // a late answer to an earlier request
             if (header->nlmsg_type == NLMSG_DONE) {
