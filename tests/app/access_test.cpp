@@ -155,7 +155,7 @@ TEST_F(AccessTest, NoTokenFileAtAllAndNoPkexecNamesTheCommandToRun) {
     ASSERT_TRUE(line()->isVisible());
     const std::string text = line()->label()->text().toStdString();
     EXPECT_EQ(text.rfind("无法读取服务的访问令牌\n", 0), 0u) << text;
-    EXPECT_NE(text.find("sudo cp " + (temp_.path() / "service" / "authtoken.secret").string() +
+    EXPECT_NE(text.find("sudo cp -- " + (temp_.path() / "service" / "authtoken.secret").string() +
                         " ~/.zeroTierOneAuthToken"),
               std::string::npos)
         << text;

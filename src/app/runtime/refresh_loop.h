@@ -67,9 +67,9 @@ struct RefreshTargets {
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
-// query, so it runs off the GUI thread.
+// query, so it runs off the GUI thread. A stop cuts the service's requests short.
 RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
-                             ServiceStateReader* serviceState = nullptr,
+                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {},
                              MembersFeed* members = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved

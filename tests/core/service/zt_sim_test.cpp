@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/http/http_client.h"
+#include "core/maintenance/planet_format.h"
 #include "core/members/member_mac.h"
 #include "core/members/neighbour_source.h"
 #include "core/members/network_members.h"
@@ -133,7 +134,8 @@ TEST_F(ZtSim, WritesTheServiceFilesAndServesInventedNetworksAndPeers) {
     EXPECT_EQ(fs::status(sim.home() / "authtoken.secret").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(decodeLocalConfig(readFile(sim.home() / "local.conf")));
-    EXPECT_FALSE(readFile(sim.home() / "planet").empty());
+    // A planet the program's check would install.
+    EXPECT_TRUE(checkPlanetFormat(readFile(sim.home() / "planet")));
 
     sim.pointContext();
     ASSERT_TRUE(ztCtrl_Update());
