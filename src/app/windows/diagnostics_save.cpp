@@ -38,7 +38,7 @@ QString suggestedBundlePath() {
     return QDir(folder).filePath(name);
 }
 
-Outcome saveDiagnostics(const std::string& path, const std::string& report) {
+Outcome saveDiagnostics(const std::string& path, const std::string& report, std::stop_token stop) {
     SupportBundleInputs inputs;
     inputs.report = report;
     inputs.aboutLines = {std::string("Qt: ") + qVersion() + " (built with " + QT_VERSION_STR + ")",
@@ -49,6 +49,7 @@ Outcome saveDiagnostics(const std::string& path, const std::string& report) {
     inputs.serviceHome = platform::serviceHomeDir();
     inputs.answers = currentServiceAnswers();
     inputs.secrets = bundleSecrets();
+    inputs.stop = std::move(stop);
     return writeSupportBundle(std::filesystem::u8path(path), platform::nativeArchiveForm(), inputs);
 }
 

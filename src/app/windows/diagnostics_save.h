@@ -3,6 +3,7 @@
 // report as the window shows it, written to a file the user picks in a save dialog.
 #include <QString>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "base/error.h"
@@ -22,7 +23,8 @@ SavePathChooser defaultSavePathChooser();
 QString suggestedBundlePath();
 
 // Gathers everything and writes the bundle to path: asks the service for its answers, so it
-// runs off the GUI thread. report is the text of the info window.
-Outcome saveDiagnostics(const std::string& path, const std::string& report);
+// runs off the GUI thread. report is the text of the info window; stop ends it on the way.
+Outcome saveDiagnostics(const std::string& path, const std::string& report,
+                        std::stop_token stop = {});
 
 }  // namespace vorna

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ Outcome writeZip(const std::string& folder, const std::vector<ArchiveEntry>& ent
                  const ByteSink& out);
 
 // Writes the archive of the form to target through a temporary file beside it, readable by
-// the user alone, which then replaces target; on failure target is as it was.
+// the user alone, which then replaces target; on failure, or when stop is requested on the
+// way, target is as it was.
 Outcome writeArchiveFile(const std::filesystem::path& target, platform::ArchiveForm form,
-                         const std::string& folder, const std::vector<ArchiveEntry>& entries);
+                         const std::string& folder, const std::vector<ArchiveEntry>& entries,
+                         std::stop_token stop = {});
 
 // Whether name may stand in an archive: relative, '/'-separated, no empty, "." or ".." step.
 bool isArchiveName(std::string_view name);

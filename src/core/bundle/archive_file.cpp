@@ -23,7 +23,8 @@ bool isArchiveName(std::string_view name) {
 }
 
 Outcome writeArchiveFile(const std::filesystem::path& target, platform::ArchiveForm form,
-                         const std::string& folder, const std::vector<ArchiveEntry>& entries) {
+                         const std::string& folder, const std::vector<ArchiveEntry>& entries,
+                         std::stop_token stop) {
     namespace fs = std::filesystem;
     const fs::path temporary = temporaryPathBeside(target);
     // A new file of the user's alone (it holds the log and the service's answers), never one
@@ -35,7 +36,10 @@ Outcome writeArchiveFile(const std::filesystem::path& target, platform::ArchiveF
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file)
             written = fail("open " + temporary.string() + ": cannot open the file");
-        const ByteSink toFile = [&file, &temporary](std::string_view piece) -> Outcome {
+        const ByteSink toFile = [&file, &temporary, &stop](std::string_view piece) -> Outcome {
+            // A long archive (hundreds of MiB of log) stops between its pieces.
+            if (stop.stop_requested())
+                return fail("stopped", ErrorKind::Stopped);
             file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             if (!file)
                 return fail("write " + temporary.string() + ": write error");

@@ -240,7 +240,7 @@ Outcome writeSupportBundle(const fs::path& target, platform::ArchiveForm form,
             text += "- " + note + "\n";
         entries.push_back(textEntry("notes.txt", redactedText(text, secrets), made));
     }
-    return writeArchiveFile(target, form, supportBundleName(inputs.now), entries);
+    return writeArchiveFile(target, form, supportBundleName(inputs.now), entries, inputs.stop);
 }
 
 }  // namespace vorna

@@ -7,6 +7,7 @@
 // built-in fallback token all the same. What could not be gathered is said in notes.txt.
 #include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ struct SupportBundleInputs {
     // Texts that must not appear in the bundle.
     std::vector<std::string> secrets;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+    std::stop_token stop;  // a request ends the writing, leaving nothing behind
 };
 
 // The service's answers to /status, /network and /peer, asked for now.

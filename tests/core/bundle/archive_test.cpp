@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "archive_reader.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +83,28 @@ TEST_P(ArchiveForms, AnEntryThatBreaksItsSizeFailsAndLeavesTheOldFile) {
         EXPECT_EQ(test::readFile(target), "the bundle from before");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }
+}
+
+TEST_P(ArchiveForms, AStopOnTheWayLeavesTheOldFileAndNothingBeside) {
+    test::TempDir dir;
+    const auto target = dir / "bundle";
+    test::writeFile(target, "the bundle from before");
+    std::stop_source stop;
+    std::vector<ArchiveEntry> entries = sampleEntries();
+    // The quit comes while the log is being written.
+    ArchiveEntry& log = entries[1];
+    log.content = [&stop, content = std::string(log.size, 'x')](const ByteSink& sink) -> Outcome {
+        if (Outcome done = sink(std::string_view(content).substr(0, 100)); !done)
+            return done;
+        stop.request_stop();
+        return sink(std::string_view(content).substr(100));
+    };
+    const Outcome written =
+        writeArchiveFile(target, GetParam().form, "folder", entries, stop.get_token());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, ErrorKind::Stopped);
+    EXPECT_EQ(test::readFile(target), "the bundle from before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_P(ArchiveForms, NamesThatCouldLeaveTheFolderAreRefused) {
