@@ -164,6 +164,12 @@ Result<std::vector<Neighbour>> neighbours(std::string_view adapter);
 enum class ArchiveForm { TarGz, Zip };
 ArchiveForm nativeArchiveForm();
 
+// Windows starts a GUI program without a console: its standard output and error, which were
+// handed no file or pipe, then go to the console of the program that started it, if that has
+// one (a command prompt), so that its banner and console lines can be read there. Streams the
+// starter redirected stay as they are. Nothing to do elsewhere. Call first thing in main().
+void useStarterConsole();
+
 // The running executable's path.
 Result<std::filesystem::path> executablePath();
 
