@@ -20,6 +20,7 @@
 #include "core/members/member_mac.h"
 #include "core/members/neighbour_source.h"
 #include "find_child.h"
+#include "platform/platform.h"
 #include "shell_fixture.h"
 
 namespace vorna::test {
@@ -28,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* networkId = "8056c2e21c000001";
-constexpr const char* adapter = "zt8056c2e2";  // as networkJson names it
+// The adapter the network's port device (as networkJson names it) stands for here.
+const std::string adapter = platform::adapterNameOfNetwork(networkId, "zt8056c2e2");
 constexpr const char* ownNode = "89e92ceee5";
 
 std::string neighbourLine(const std::string& address, const std::string& node) {

@@ -19,19 +19,28 @@ constexpr uint64_t tableFileLimit = 4 * 1024 * 1024;
 std::optional<Neighbour> entryOf(std::string_view line, std::string_view adapter) {
     // <address> dev <adapter> lladdr <mac> [router] <STATE>: the words looked at where they
     // lie, the table of hundreds of members being read every cycle while its window is open.
-    std::array<std::string_view, 8> words;
+    // The adapter's name runs up to "lladdr": Windows names hold blanks ("ZeroTier One [...]").
+    std::array<std::string_view, 16> words;
     size_t count = 0;
+    size_t lladdr = 0;
     bool unresolved = false;
-    forEachPiece(trimmed(line), ' ', [&](std::string_view word) {
+    const std::string_view text = trimmed(line);
+    forEachPiece(text, ' ', [&](std::string_view word) {
         if (count < words.size())
             words[count] = word;
+        if (word == "lladdr" && lladdr == 0 && count >= 3)
+            lladdr = count;
         ++count;
         unresolved = unresolved || word == "FAILED" || word == "INCOMPLETE";
     });
-    if (count < 5 || unresolved || words[0].empty() || words[1] != "dev" || words[2] != adapter ||
-        words[3] != "lladdr")
+    if (lladdr == 0 || lladdr + 1 >= std::min(count, words.size()) || unresolved ||
+        words[0].empty() || words[1] != "dev")
         return std::nullopt;
-    const std::optional<MacAddress> mac = macValue(words[4]);
+    const char* nameStart = words[2].data();
+    const char* nameEnd = words[lladdr - 1].data() + words[lladdr - 1].size();
+    if (std::string_view(nameStart, static_cast<size_t>(nameEnd - nameStart)) != adapter)
+        return std::nullopt;
+    const std::optional<MacAddress> mac = macValue(words[lladdr + 1]);
     if (!mac)
         return std::nullopt;
     return Neighbour{std::string(words[0]), *mac};

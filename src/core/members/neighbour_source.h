@@ -22,8 +22,9 @@ inline constexpr const char* neighbourTableVariable = "VORNA_NEIGHBOUR_TABLE";
 NeighbourSource neighbourSourceFromEnvironment();
 
 // The entries of adapter in a table of lines "<address> dev <adapter> lladdr <mac> <STATE>"
-// (what `ip neigh` prints). Lines of other adapters, without a 6-byte lladdr, or whose state
-// is FAILED or INCOMPLETE are left out; a line of another form is skipped.
+// (what `ip neigh` prints; the adapter's name may hold blanks, as Windows names do). Lines of
+// other adapters, without a 6-byte lladdr, or whose state is FAILED or INCOMPLETE are left
+// out; a line of another form is skipped.
 std::vector<Neighbour> parseNeighbourTable(std::string_view table, std::string_view adapter);
 
 // The same read from a file, read afresh at every call (its writer may replace it any time).

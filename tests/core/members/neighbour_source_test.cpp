@@ -33,6 +33,18 @@ TEST(NeighbourTable, KeepsTheAdaptersResolvedEntriesOnly) {
     EXPECT_TRUE(parseNeighbourTable("", "ztmjfmfyq5").empty());
 }
 
+TEST(NeighbourTable, AnAdapterNameMayHoldBlanks) {
+    const char* const windows =
+        "10.147.17.20 dev ZeroTier One [7b36a5c17dd3d6f3] lladdr f2:ad:e5:d8:00:d8 REACHABLE\n"
+        "10.147.17.21 dev ZeroTier One [7b36a5c17dd3d6f4] lladdr f2:ad:e5:d8:00:01 REACHABLE\n"
+        "10.147.17.22 dev ZeroTier One [7b36a5c17dd3d6f3] lladdr\n";
+    const auto entries = parseNeighbourTable(windows, "ZeroTier One [7b36a5c17dd3d6f3]");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].address, "10.147.17.20");
+    EXPECT_TRUE(parseNeighbourTable(windows, "ZeroTier One").empty());
+    EXPECT_TRUE(parseNeighbourTable(windows, "One [7b36a5c17dd3d6f3]").empty());
+}
+
 TEST(NeighbourTable, TheFileIsReadAtEveryCallAndAMissingOneIsAnError) {
     test::TempDir dir;
     const auto source = neighbourTableFile(dir / "neigh.txt");
