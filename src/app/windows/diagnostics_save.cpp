@@ -50,7 +50,9 @@ Outcome saveDiagnostics(const std::string& path, const std::string& report, std:
     inputs.answers = currentServiceAnswers();
     inputs.secrets = bundleSecrets();
     inputs.stop = std::move(stop);
-    return writeSupportBundle(std::filesystem::u8path(path), platform::nativeArchiveForm(), inputs);
+    // The path is UTF-8 whatever the system's own encoding of names.
+    const std::u8string name(path.begin(), path.end());
+    return writeSupportBundle(std::filesystem::path(name), platform::nativeArchiveForm(), inputs);
 }
 
 }  // namespace vorna
