@@ -20,6 +20,7 @@ enum class ErrorKind {
     TooLarge,           // an answer or a file past its size limit
     FileNotFound,
     PermissionDenied,
+    NoSuchService,  // no service manager here knows the service (no such unit, no systemd)
 };
 
 // A failure with a human-readable text and a kind. Texts never contain the service token.

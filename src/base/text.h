@@ -51,6 +51,19 @@ inline std::vector<std::string> splitAtBlanks(std::string_view text) {
     return pieces;
 }
 
+// Calls each(piece) for every piece of text between separators, in order: n separators give
+// n + 1 pieces, empty ones included.
+template <class Each>
+void forEachPiece(std::string_view text, char separator, const Each& each) {
+    for (;;) {
+        const size_t end = text.find(separator);
+        each(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 // text without the characters of blanks at either end.
 inline std::string_view trimmed(std::string_view text, std::string_view blanks = kBlankCharacters) {
     const size_t first = text.find_first_not_of(blanks);
@@ -61,16 +74,21 @@ inline std::string_view trimmed(std::string_view text, std::string_view blanks =
 }
 
 // text with every control character (below 0x20, and 0x7f), and every character of also,
-// written as "\xNN", so an outside text cannot break a line or a quoted field it is shown in.
+// written as "\xNN" ("\n", "\r" and "\t" for the usual three), so an outside text cannot break
+// a line or a quoted field it is shown in.
 inline std::string escapedControls(std::string_view text, std::string_view also = {}) {
     std::string shown;
     shown.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || also.find(c) != std::string_view::npos) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
+        const bool escaped = byte < 0x20 || byte == 0x7f || also.find(c) != std::string_view::npos;
+        if (escaped && (c == '\n' || c == '\r' || c == '\t')) {
+            shown += '\\';
+            shown += c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+        } else if (escaped) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            shown += code;
         } else {
             shown += c;
         }

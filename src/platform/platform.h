@@ -72,14 +72,47 @@ bool canAskForAdminRights();
 // cannot be asked for from here; empty where the user keeps no copy.
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
 
-// Creates path, which must not exist yet, readable and writable by the user alone from the
-// start, and writes content into it (flushed to the disk before it returns).
-Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content);
+// How writeNewFile makes a file.
+struct NewFileOptions {
+    // Readable and writable by the user alone from its first moment (mode 0600 on Linux; on
+    // Windows the user's own folder gives that); otherwise what the folder and umask give.
+    bool userOnly = false;
+    // On the disk before the call returns, for a file that a rename will put in the place of
+    // one that must not be lost.
+    bool durable = false;
+};
 
-// Makes the file, which must not exist yet, and writes content into it. Fails with
-// "create <path>: <why>" when it cannot be made (it exists already, say), and with
-// "write <path>: <why>" when the content does not all reach it; the file is then removed.
-Outcome writeNewFile(const std::filesystem::path& path, std::string_view content);
+// Makes the file, which must not exist yet (nothing already at the path, a link included, is
+// ever written through), and writes content into it. Fails with "create <path>: <why>" when it
+// cannot be made (it exists already, say), and with "write <path>: <why>" (or "sync ...") when
+// the content does not all reach it; the file is then removed.
+Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
+                     NewFileOptions options = {});
+
+// An icon as pixels: RGBA, 8 bits a channel, rows top to bottom without padding.
+struct NotificationImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes; empty: no image
+};
+
+// A notification for the desktop.
+struct DesktopNotification {
+    std::string appName;       // the program's name as the desktop shows it
+    std::string appIcon;       // the icon's name in the icon theme (an installed program's)
+    std::string desktopEntry;  // the desktop entry's name without ".desktop"
+    std::string summary;
+    std::string body;         // plain text
+    uint32_t replacesId = 0;  // the id of the notification it takes the place of; 0: none
+    bool critical = false;
+    NotificationImage image;  // the icon itself, for a program not installed
+};
+
+// Shows the notification through the desktop's notification service (on Linux
+// org.freedesktop.Notifications on the session bus, with a time-out of a few seconds) and
+// returns the id the service gave it. Fails when no session bus or no notification service
+// answers, and on Windows, which has none.
+Result<uint32_t> showDesktopNotification(const DesktopNotification& notification);
 
 // Output and error of a child process; the output is returned also with an error.
 struct CommandResult {

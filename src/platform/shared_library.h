@@ -62,4 +62,35 @@ class EntryPointLookup {
     Outcome outcome_;
 };
 
+// A library's table of entry points is written once, as a list macro that calls X(member,
+// function) for each entry; these three make from it the table's members, its filling from a
+// library loaded by name, and its filling from the library the program is linked with:
+//
+//   #define FOO_ENTRY_POINTS(X) X(init, foo_init) X(free, foo_free)
+//   struct FooApi { FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_MEMBER) };
+//   auto loaded = platform::loadEntryPoints<FooApi>("libfoo.so.1", [](auto& lookup, FooApi& api) {
+//       FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_LOOKUP) });
+//   const FooApi linked{FOO_ENTRY_POINTS(VORNA_ENTRY_POINT_LINKED)};
+//
+// The function names are never expanded as macros (libcurl defines some of them as
+// function-like macros): they stand alone or behind # and &.
+#define VORNA_ENTRY_POINT_MEMBER(member, function) decltype(&function) member = nullptr;
+#define VORNA_ENTRY_POINT_LOOKUP(member, function) lookup(api.member, #function);
+#define VORNA_ENTRY_POINT_LINKED(member, function) .member = &function,
+
+// The table filled by fill(lookup, table) from the library of this bare name, loaded now; fails
+// with the loader's error when the library or an entry point is missing.
+template <class Table, class Fill>
+Result<Table> loadEntryPoints(const std::string& libraryName, const Fill& fill) {
+    const auto library = SharedLibrary::open(libraryName);
+    if (!library)
+        return std::unexpected(library.error());
+    Table table;
+    EntryPointLookup lookup(*library);
+    fill(lookup, table);
+    if (!lookup.outcome())
+        return std::unexpected(lookup.outcome().error());
+    return table;
+}
+
 }  // namespace vorna::platform

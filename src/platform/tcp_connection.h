@@ -1,5 +1,5 @@
 #pragma once
-// A TCP connection to a numeric address, every wait bounded by a deadline (part of the
+// A TCP connection to a numeric IPv4 address, every wait bounded by a deadline (part of the
 // operating-system seam, platform.h, kept apart because only the local API client needs it).
 //
 // The socket is non-blocking underneath and waited on with the system's poll, never inherited
@@ -21,8 +21,7 @@
 namespace vorna::platform {
 
 struct TcpAddress {
-    bool ipv6 = false;
-    std::array<uint8_t, 16> bytes{};  // in network order; only the first four for IPv4
+    std::array<uint8_t, 4> bytes{};  // the IPv4 address, in network order
     uint16_t port = 0;
 };
 

@@ -177,7 +177,8 @@ TEST_F(AccessTest, TheTrayNotifiesANetworkThatGoesToAccessDenied) {
     refreshOnce();
     EXPECT_EQ(shell_->trayStatus().look(), ServiceLook::Attention);
     ASSERT_EQ(notified.count(), 1);
-    EXPECT_EQ(notified.at(0).at(1).toString(), "研发测试网络: 等待授权");
+    EXPECT_EQ(notified.at(0).at(0).toString(), "研发测试网络");
+    EXPECT_EQ(notified.at(0).at(1).toString(), "等待授权");
     EXPECT_TRUE(shell_->trayStatus().toolTip().contains("研发测试网络  10.147.17.5/24  等待授权"));
 }
 

@@ -1,5 +1,5 @@
 // gtest entry point for the GUI tests: one QApplication for the whole run, offscreen unless
-// the environment says otherwise.
+// the environment says otherwise, and no session bus.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program's desktop notifications never reach the desktop of whoever runs the tests:
+    // the tests that look at them give a private bus of their own.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorna-tests/bus", 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include "app/i18n/ui_language.h"
 #include "app/tray/tray_menu.h"
 #include "app/windows/access_line.h"
+#include "app/windows/info_window.h"
 #include "app/windows/notices.h"
 #include "app/windows/theme.h"
 #include "core/service/config_loading.h"
@@ -128,11 +131,38 @@ TEST_F(EnglishWindows, MainWindowShowsItsEnglishTexts) {
     };
     for (const StateCase& c : {StateCase{"active", "Service RUNNING, click to stop"},
                                StateCase{"inactive", "Service STOPPED, click to start"},
-                               StateCase{"missing", "Server state unknown "}}) {
+                               StateCase{"broken", "Server state unknown "},
+                               StateCase{"missing", "Service RUNNING (unmanaged)"}}) {
         systemctl_->setState(c.state);
         refreshOnce();
         EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), c.text) << c.state;
     }
+}
+
+TEST_F(EnglishWindows, TheInfoWindowsReportAndItsCopyAreInEnglish) {
+    {
+        English english;
+        buildWindows();
+        refreshOnce();
+        InfoWindow& info = shell_->infoWindow();
+        info.show();
+        refreshOnce();
+        const QString report = info.report();
+        EXPECT_TRUE(report.contains("Adapter : zt8056c2e2")) << report.toStdString();
+        EXPECT_TRUE(report.contains("-------- Peer connections --------"));
+        EXPECT_TRUE(report.contains("Online  : "));
+        EXPECT_FALSE(report.contains("网卡名称"));
+        info.copyReport();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
+        info.hide();
+    }
+    // Back in Chinese: the program's own report.
+    buildWindows();
+    InfoWindow& info = shell_->infoWindow();
+    info.show();
+    refreshOnce();
+    EXPECT_TRUE(info.report().contains("网卡名称: zt8056c2e2")) << info.report().toStdString();
+    EXPECT_TRUE(info.report().contains("-------- 节点连接信息 --------"));
 }
 
 TEST_F(EnglishWindows, ControlWindowShowsItsEnglishTexts) {

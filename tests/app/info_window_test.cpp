@@ -198,7 +198,7 @@ TEST(InfoWindow, CopyOfTheInitialTextLogsNullAtErrorLevel) {
 
 TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     MaintenanceRecord record;
-    InfoWindow info(fakeMaintenance(record, {"", false}));
+    InfoWindow info(fakeMaintenance(record, {"", false, std::nullopt}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
@@ -209,9 +209,49 @@ TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
     EXPECT_TRUE(child<QPushButton>(info, "checkUpdateButton")->isEnabled());
 }
 
+// A check that failed (the server unreachable, a rejected signature, ...) says so in one line,
+// never "已是最新版."; the whole reason stays in the button's tool tip.
+TEST(InfoWindow, AFailedCheckSaysItFailedInOneLine) {
+    MaintenanceRecord record;
+    UpdateCheckResult failed;
+    failed.failure = Error(
+        "GET http://127.0.0.1:9/tmp/file/mirel.exe.v0.2.2_to_Lastest: "
+        "Couldn't connect to server");
+    InfoWindow info(fakeMaintenance(record, failed));
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return child<QProgressBar>(info, "progress")->isHidden(); }));
+    const QStringList notices = noticeTexts(&info);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("检查升级失败: GET http://127.0.0.1:9/"))
+        << notices[0].toStdString();
+    EXPECT_FALSE(notices[0].contains('\n'));
+    EXPECT_FALSE(notices[0].contains("已是最新版"));
+    EXPECT_EQ(child<QPushButton>(info, "checkUpdateButton")->toolTip(),
+              "检查升级失败: GET http://127.0.0.1:9/tmp/file/mirel.exe.v0.2.2_to_Lastest: "
+              "Couldn't connect to server");
+    // The notice is drawn in the error colour and fits in the window.
+    auto* notice = info.findChild<QFrame*>(kNoticeObjectName);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->findChild<QLabel*>()->palette().color(QPalette::WindowText),
+              noticeErrorColour());
+    EXPECT_LE(notice->geometry().right(), info.width());
+
+    // Nothing newer the next time: "已是最新版." again.
+    MaintenanceRecord quiet;
+    InfoWindow latest(fakeMaintenance(quiet, {}));
+    latest.show();
+    QTest::mouseClick(child<QPushButton>(latest, "checkUpdateButton"), Qt::LeftButton);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return child<QProgressBar>(latest, "progress")->isHidden(); }));
+    EXPECT_EQ(noticeTexts(&latest), QStringList{"已是最新版."});
+    EXPECT_EQ(child<QPushButton>(latest, "checkUpdateButton")->toolTip(), "已是最新版.");
+}
+
 TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
     MaintenanceRecord record;
-    InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false});
+    InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false, std::nullopt});
     maintenance.chkPlanet = [] { return PlanetCheckEnd::Refused; };
     InfoWindow info(std::move(maintenance));
     info.show();
@@ -224,7 +264,7 @@ TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
 
 TEST(InfoWindow, CheckWithUpdateAnnouncesTheRestartAndRestartsFromThePath) {
     MaintenanceRecord record;
-    InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true}));
+    InfoWindow info(fakeMaintenance(record, {"/opt/vorna/vorna", true, std::nullopt}));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QTest::mouseClick(child<QPushButton>(info, "checkUpdateButton"), Qt::LeftButton);

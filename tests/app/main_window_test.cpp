@@ -299,5 +299,49 @@ TEST_F(MainWindowTest, TheStatusLineIsSelectableWhileTheMouseIsOverItAndLooksThe
     EXPECT_EQ(pixelsOf(line), plain);
 }
 
+// The line above the service button says what keeps the program from the service, with the one
+// next step, and stays while that lasts: no ZeroTier One at all, one that is stopped, one that
+// was not installed as a systemd unit and is not running. Never the token's copy command for a
+// service that is not there.
+TEST_F(MainWindowTest, TheLineAboveTheServiceButtonSaysWhatIsMissingAndWhatToDo) {
+    buildWindows();
+    refreshOnce();
+    auto* line = w_->findChild<QWidget*>("accessLine");
+    auto* text = w_->findChild<QLabel*>("accessLine_label");
+    auto* access = w_->findChild<QPushButton*>("accessLine_btn");
+    ASSERT_TRUE(line && text && access);
+    EXPECT_FALSE(line->isVisible());
+
+    service_.stop();
+    const std::filesystem::path home = temp_.path() / "service";
+    const struct {
+        const char* name;
+        const char* unit;  // what systemctl says
+        bool home;         // whether the service's home folder exists
+        const char* said;
+    } cases[] = {
+        {"not installed", "missing", false,
+         "未安装 ZeroTier One\n请先从 zerotier.com/download 安装"},
+        {"installed, stopped", "inactive", true, "ZeroTier One 服务未运行\n点击下方按钮启动服务"},
+        {"installed by hand, not running", "missing", true,
+         "ZeroTier One 服务未运行\n它不是 systemd 服务: 请按安装方式启动它"},
+        {"unit but no home yet, stopped", "inactive", false,
+         "ZeroTier One 服务未运行\n点击下方按钮启动服务"},
+    };
+    for (const auto& c : cases) {
+        systemctl_->setState(c.unit);
+        std::filesystem::remove_all(home);
+        if (c.home)
+            std::filesystem::create_directories(home);
+        refreshOnce();
+        EXPECT_TRUE(line->isVisible()) << c.name;
+        EXPECT_EQ(text->text().toStdString(), c.said) << c.name;
+        EXPECT_FALSE(access->isVisible()) << c.name;
+        // It stays, cycle after cycle.
+        refreshOnce();
+        EXPECT_TRUE(line->isVisible()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vorna::test

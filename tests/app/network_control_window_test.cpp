@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -217,6 +218,68 @@ TEST_F(ControlWindowTest, PermissionOnSendsTrue) {
     EXPECT_EQ(service_.requests().at(0).body, R"({"allowDNS":true})");
 }
 
+TEST_F(ControlWindowTest, WhileOpenTheConnectedViewFollowsEachRefresh) {
+    openConnected(1);  // lab: OK, every permission off
+    ASSERT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Status")->text(), "状态\t: OK");
+    service_.answer(
+        "GET", "/network", 200,
+        networkListJson(
+            {networkJson(kHome, "home", true, true, true, true),
+             withStatus(networkJson(kLab, "lab-2", false, false, false, true), "ACCESS_DENIED")}));
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    EXPECT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Status")->text(), "状态\t: ACCESS_DENIED");
+    EXPECT_TRUE(child<QCheckBox>(*ctrl_, "check_Allow_DNS_Config")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*ctrl_, "check_Allow_Managed")->isChecked());
+    EXPECT_EQ(ctrl_->windowTitle(), "lab-2");
+    // Following the service sends nothing.
+    const auto requests = service_.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& r) { return r.method == "POST"; }),
+              0);
+
+    // The user turns a permission on; while that is on its way, a refresh that still has the
+    // old state leaves the box as the user set it, and follows the others.
+    service_.clearRequests();
+    service_.hold();
+    clickCheckBox(child<QCheckBox>(*ctrl_, "check_Allow_Managed"));
+    ASSERT_TRUE(service_.waitForRequests(1));
+    SZtNetwok stale = *button(connectedList(), 1)->Net;
+    stale.AllowManaged = false;
+    stale.AllowGlobal = true;
+    ctrl_->followRefresh({*button(connectedList(), 0)->Net, stale}, false);
+    EXPECT_TRUE(child<QCheckBox>(*ctrl_, "check_Allow_Managed")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*ctrl_, "check_Allow_Global_IPs")->isChecked());
+    service_.release();
+    ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
+}
+
+TEST_F(ControlWindowTest, TheConnectedViewClosesWhenItsNetworkGoesOrTheServiceStops) {
+    openConnected(1);
+    // The network left from elsewhere (zerotier-cli, another program).
+    service_.answer("GET", "/network", 200,
+                    networkListJson({networkJson(kHome, "home", true, true, true, true)}));
+    refreshOnce();
+    EXPECT_FALSE(ctrl_->isVisible());
+
+    openConnected(0);
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    systemctl_->setState("inactive");
+    service_.stop();
+    refreshOnce();
+    EXPECT_FALSE(ctrl_->isVisible());
+}
+
+TEST_F(ControlWindowTest, TheSavedViewIsLeftAloneByRefreshes) {
+    savedButton("9a00000000000002")->click();
+    ASSERT_TRUE(ctrl_->isVisible());
+    systemctl_->setState("inactive");
+    refreshOnce();
+    EXPECT_TRUE(ctrl_->isVisible());
+    EXPECT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Network")->text(), "网络\t: 9a00000000000002");
+}
+
 TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     openConnected(1);
     service_.clearRequests();
@@ -224,10 +287,11 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     ASSERT_TRUE(waitUntil([&] { return buttonTexts(connectedList()).size() == size_t{1}; }))
         << ::testing::PrintToString(buttonTexts(connectedList()).size());
     EXPECT_EQ(button(connectedList(), 0)->Net->Id, kHome);
-    // Appended at the end; lab is not among the saved entries, so no name follows.
+    // Appended at the end. lab was not saved when the program started; the leave saved it,
+    // and its button shows the name the file holds now, as the next start would.
     ASSERT_TRUE(waitUntil([&] { return buttonTexts(savedList()).size() == size_t{3}; }))
         << ::testing::PrintToString(buttonTexts(savedList()).size());
-    EXPECT_EQ(buttonTexts(savedList()).back(), std::string(kLab) + " - ");
+    EXPECT_EQ(buttonTexts(savedList()).back(), std::string(kLab) + " -          lab");
     ASSERT_TRUE(service_.waitForRequests(1));
     EXPECT_EQ(service_.requests().at(0).method, "DELETE");
     EXPECT_EQ(service_.requests().at(0).path, std::string("/network/") + kLab);
@@ -240,12 +304,12 @@ TEST_F(ControlWindowTest, LeaveMovesTheNetworkToTheSavedListAndFile) {
     // The new saved button opens the saved view of the network it stands for.
     listButtons(savedList()).back()->click();
     EXPECT_EQ(ztCtrlInfo.curNwid(), kLab);
-    EXPECT_EQ(ctrl_->windowTitle(), "");
+    EXPECT_EQ(ctrl_->windowTitle(), "lab");
 }
 
-TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
+TEST_F(ControlWindowTest, LeaveShowsTheNameTheSavedFileHoldsNow) {
     // A connected network that is also saved: its saved button is removed by the refresh and
-    // comes back from the leave, with the saved name.
+    // comes back from the leave, with the name the leave stored (the service's, now).
     service_.answer("GET", "/network", 200,
                     networkListJson({networkJson("9a00000000000002", "cafe2")}));
     refreshOnce();
@@ -255,7 +319,27 @@ TEST_F(ControlWindowTest, LeaveUsesTheSavedName) {
     QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return buttonTexts(savedList()).size() == size_t{2}; }))
         << ::testing::PrintToString(buttonTexts(savedList()).size());
-    EXPECT_EQ(buttonTexts(savedList()).back(), "9a00000000000002 -         cafe");
+    EXPECT_EQ(buttonTexts(savedList()).back(), "9a00000000000002 -        cafe2");
+    EXPECT_EQ(savedFile()["9a00000000000002"]["name"], "cafe2");
+}
+
+TEST_F(ControlWindowTest, LeaveOfANetworkTheFileCannotTakeFallsBackToTheStartUpName) {
+    // The saved-networks file is unreadable: the leave cannot store the network, and the
+    // button shows the name of the start-up list (none for lab).
+    writeFile(savedNetworksFile(), "not json");
+    service_.answer(
+        "GET", "/network", 200,
+        networkListJson({networkJson("9a00000000000002", "cafe2"), networkJson(kLab, "lab")}));
+    refreshOnce();
+    for (size_t index : {size_t{0}, size_t{0}}) {
+        openConnected(index);
+        QTest::mouseClick(child<QPushButton>(*ctrl_, "networkWS_btn_Disconnect"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !ctrl_->isVisible(); }));
+    }
+    const auto saved = buttonTexts(savedList());
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[1], "9a00000000000002 -         cafe");
+    EXPECT_EQ(saved[2], std::string(kLab) + " - ");
 }
 
 TEST_F(ControlWindowTest, ForgetRemovesTheSavedButtonAndFileEntryWithoutAskingTheService) {

@@ -23,7 +23,16 @@ namespace {
 constexpr const char* kHome = "8056c2e21c000001";
 constexpr const char* kLab = "8056c2e21c000002";
 
-class RefreshTest : public ShellTest {};
+class RefreshTest : public ShellTest {
+  protected:
+    // How many log lines hold fragment.
+    long linesWith(std::string_view fragment) const {
+        const auto lines = log_.levelsAndMessages();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(fragment) != std::string::npos;
+        });
+    }
+};
 
 TEST_F(RefreshTest, TwoRefreshesWithTwoNetworksLeaveExactlyTheirButtonsInOrder) {
     service_.answer(
@@ -240,10 +249,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ButtonCase{"Running", "active", " Server[未知] ", "Service RUNNING 点击停止"},
         ButtonCase{"Stopped", "inactive", "Service RUNNING 点击停止", "Service STOPPED 点击启动"},
-        ButtonCase{"Failed", "missing", "Service RUNNING 点击停止", "Server 状态未知 "},
+        ButtonCase{"Failed", "broken", "Service RUNNING 点击停止", "Server 状态未知 "},
+        // The service answers, but no unit of that name exists: started some other way.
+        ButtonCase{"AnsweringButNoUnit", "missing", "Service STOPPED 点击启动",
+                   "Service RUNNING 无法控制"},
         ButtonCase{"PendingKeepsTheText", "activating", "Service STOPPED 点击启动",
                    "Service STOPPED 点击启动"}),
     [](const auto& info) { return info.param.name; });
+
+// A service that answers its API but that no service manager knows (run by hand, in a
+// container, under OpenRC or runit): running, not controllable, and said once per change rather
+// than at Error level every second; the tray says the same.
+TEST_F(RefreshTest, AServiceThatNoServiceManagerKnowsIsRunningAndLoggedOncePerChange) {
+    service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
+    buildWindows();
+    systemctl_->setState("missing");
+    for (int cycle = 0; cycle < 3; ++cycle)
+        refreshOnce();
+    EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), "Service RUNNING 无法控制");
+    EXPECT_TRUE(shell_->trayStatus().toolTip().startsWith("ZeroTier One: 运行中"))
+        << shell_->trayStatus().toolTip().toStdString();
+    EXPECT_EQ(linesWith("no such unit"), 1) << log_.text();
+    EXPECT_EQ(linesWith("ERROR\t"), 0) << log_.text();
+
+    // A tap starts and stops nothing: there is nothing here to do it with.
+    QTest::mouseClick(child<QPushButton>(*w_, "oneServer_btn_status"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(systemctl_->controls().empty());
+    EXPECT_FALSE(child<QLineEdit>(*w_, "Text_joinNetworkID")->isHidden());
+
+    // It stops answering: a change, said once (at Error level: no service to be found).
+    service_.stop();
+    for (int cycle = 0; cycle < 3; ++cycle)
+        refreshOnce();
+    EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), "Server 状态未知 ");
+    EXPECT_EQ(linesWith("no such unit"), 2) << log_.text();
+
+    // A failing query is still logged at every cycle, as before.
+    systemctl_->setState("broken");
+    refreshOnce();
+    refreshOnce();
+    EXPECT_EQ(linesWith("exit status 1"), 2 * 2) << log_.text();
+}
 
 TEST_F(RefreshTest, RunningStateIsLoggedAsItsPieces) {
     buildWindows();

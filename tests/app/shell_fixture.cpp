@@ -20,6 +20,7 @@ case "$1" in
   is-active)
     s=$(cat "$d/state")
     if [ "$s" = missing ]; then echo "Unit zerotier-one.service could not be found." >&2; exit 4; fi
+    if [ "$s" = broken ]; then echo "Failed to connect to bus: Connection refused" >&2; exit 1; fi
     echo "$s"
     [ "$s" = active ] && exit 0
     exit 3 ;;
@@ -79,6 +80,12 @@ std::string networkJson(const std::string& id, const std::string& name, bool all
                               {"portDeviceName", "zt" + id.substr(0, 8)},
                               {"status", "OK"},
                               {"type", "PRIVATE"}};
+    return network.dump();
+}
+
+std::string withStatus(const std::string& networkJson, const std::string& status) {
+    nlohmann::json network = nlohmann::json::parse(networkJson);
+    network["status"] = status;
     return network.dump();
 }
 
@@ -143,7 +150,7 @@ void ShellTest::buildWindows() {
 
 void ShellTest::refreshOnce() {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
+    applyRefresh(collectRefresh(targets.access, targets.reports, targets.serviceState), targets);
 }
 
 QWidget* ShellTest::connectedList() const {

@@ -31,7 +31,8 @@ namespace vorna::test {
 class FakeSystemctl {
   public:
     explicit FakeSystemctl(const std::filesystem::path& dir, ScopedEnv& env);
-    // "active", "inactive", "activating", ... or "missing" for an unknown unit.
+    // "active", "inactive", "activating", ..., "missing" for an unknown unit, or "broken" for
+    // a query that fails.
     void setState(const std::string& state);
     std::string state() const;
     // The verbs of every start and stop, in order.
@@ -45,6 +46,8 @@ class FakeSystemctl {
 std::string networkJson(const std::string& id, const std::string& name, bool allowManaged = true,
                         bool allowGlobal = false, bool allowDefault = false, bool allowDNS = false);
 std::string networkListJson(const std::vector<std::string>& networks);
+// The same record with another status ("ACCESS_DENIED", ...).
+std::string withStatus(const std::string& networkJson, const std::string& status);
 
 // A window the shell owns, used like the unique_ptr the tests held before the shell existed.
 template <class Window>

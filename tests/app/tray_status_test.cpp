@@ -9,28 +9,14 @@
 
 #include "app/tray/status_icon.h"
 #include "app/windows/theme.h"
+#include "service_snapshots.h"
 
 namespace vorna {
 namespace {
 
-SZtNetwok network(std::string id, std::string name, std::string status,
-                  std::vector<std::string> addresses = {}) {
-    SZtNetwok n;
-    n.Id = std::move(id);
-    n.Name = std::move(name);
-    n.Status = std::move(status);
-    for (auto& address : addresses)
-        n.AssignedAddresses.push_back(std::move(address));
-    n.AssignedAddresses.isNull = false;
-    return n;
-}
-
-ServiceSnapshot running(std::vector<SZtNetwok> networks) {
-    return {true, true, AccessProblem::None,
-            std::make_shared<const std::vector<SZtNetwok>>(std::move(networks))};
-}
-
-const ServiceSnapshot stopped{false, false, AccessProblem::None, nullptr};
+using test::network;
+using test::running;
+using test::stopped;
 
 TEST(StatusIcon, DrawsEachLookAtEverySizeAndScale) {
     const QIcon base = appIcon();
@@ -95,10 +81,11 @@ class TrayStatusTest : public ::testing::Test {
     QSignalSpy looks{&status, &TrayStatus::lookChanged};
     QSignalSpy notes{&status, &TrayStatus::notified};
 
+    // "summary: body" of each notification.
     QStringList bodies() const {
         QStringList out;
         for (const auto& note : notes)
-            out << note.at(1).toString();
+            out << note.at(0).toString() + ": " + note.at(1).toString();
         return out;
     }
 };
@@ -140,13 +127,12 @@ TEST_F(TrayStatusTest, NotifiesEachChangeAfterTheFirstRefreshOnceAndOnlyWhileSwi
     status.show(denied);
     status.show(denied);
     EXPECT_EQ(bodies(), (QStringList{"研发测试网络: 正常", "研发测试网络: 等待授权"}));
-    EXPECT_EQ(notes.at(0).at(0).toString(), "VORNA");
 
     status.show(stopped);
     status.show(ok);
     status.show({false, true, AccessProblem::TokenRefused, nullptr});
-    EXPECT_EQ(bodies().mid(2), (QStringList{"ZeroTier One 服务已停止", "ZeroTier One 服务已启动",
-                                            "服务拒绝了访问令牌"}));
+    EXPECT_EQ(bodies().mid(2), (QStringList{"ZeroTier One: 服务已停止", "ZeroTier One: 服务已启动",
+                                            "ZeroTier One: 服务拒绝了访问令牌"}));
 
     status.setNotificationsOn(false);
     status.show(ok);
@@ -157,7 +143,7 @@ TEST_F(TrayStatusTest, NotifiesEachChangeAfterTheFirstRefreshOnceAndOnlyWhileSwi
     status.setNotificationsOn(true);
     status.show(stopped);
     status.show(ok);
-    EXPECT_EQ(bodies().mid(5), QStringList{"ZeroTier One 服务已启动"});
+    EXPECT_EQ(bodies().mid(5), QStringList{"ZeroTier One: 服务已启动"});
 }
 
 }  // namespace

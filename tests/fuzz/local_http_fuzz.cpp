@@ -3,8 +3,8 @@
 // The parser may refuse anything, but never crash, hang, read out of bounds, leak, hold a body
 // over its limit, or keep more than answerHeadLimit bytes unused without refusing them.
 //
-// The first byte chooses the limit (bit 0: 64 bytes), HEAD (bit 1) and whether the body is
-// received straight into its string (bit 2); the second the size of the pieces.
+// The first byte chooses the limit (bit 0: 64 bytes) and whether the body is received straight
+// into its string (bit 2); the second the size of the pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace {
 void readAnswer(std::string_view answer, uint8_t options, size_t pieceSize) {
     const uint64_t limit = (options & 1) != 0 ? 64 : 1 << 20;
     const bool direct = (options & 4) != 0;
-    vorna::http::AnswerParser parser(limit, (options & 2) != 0);
+    vorna::http::AnswerParser parser(limit);
     std::string held;
     size_t at = 0;
     while (!parser.complete()) {

@@ -22,8 +22,7 @@ size_t announcedLength(std::string_view head) {
 
 }  // namespace
 
-ScriptedServer::ScriptedServer(ScriptedAnswer answer, bool ipv6)
-    : answer_(std::move(answer)), ipv6_(ipv6), listener_(ipv6) {
+ScriptedServer::ScriptedServer(ScriptedAnswer answer) : answer_(std::move(answer)) {
     if (!listener_.valid())
         return;
     thread_ = std::thread([this] {
@@ -42,8 +41,7 @@ ScriptedServer::~ScriptedServer() {
 }
 
 std::string ScriptedServer::url(std::string_view pathAndQuery) const {
-    return (ipv6_ ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(port()) +
-           std::string(pathAndQuery);
+    return "http://127.0.0.1:" + std::to_string(port()) + std::string(pathAndQuery);
 }
 
 std::vector<std::string> ScriptedServer::requests() const {

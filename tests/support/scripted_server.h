@@ -26,7 +26,7 @@ struct ScriptedAnswer {
 
 class ScriptedServer {
   public:
-    explicit ScriptedServer(ScriptedAnswer answer, bool ipv6 = false);
+    explicit ScriptedServer(ScriptedAnswer answer);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -34,7 +34,7 @@ class ScriptedServer {
     // False when the address could not be listened on.
     bool listening() const { return listener_.valid(); }
     int port() const { return listener_.port(); }
-    // "http://127.0.0.1:<port>" (or "http://[::1]:<port>") followed by pathAndQuery.
+    // "http://127.0.0.1:<port>" followed by pathAndQuery.
     std::string url(std::string_view pathAndQuery = {}) const;
     // Every request so far, its head and the body its Content-Length announced.
     std::vector<std::string> requests() const;
@@ -43,7 +43,6 @@ class ScriptedServer {
     void serve(TestSocket& connection);
 
     const ScriptedAnswer answer_;
-    const bool ipv6_;
     TestListener listener_;
     mutable std::mutex lock_;
     std::vector<std::string> requests_;

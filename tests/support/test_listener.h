@@ -35,15 +35,15 @@ class TestSocket {
     uintptr_t socket_ = none;
 };
 
-// Listens on 127.0.0.1 (or ::1) on a port of the system's choosing.
+// Listens on 127.0.0.1 on a port of the system's choosing.
 class TestListener {
   public:
-    explicit TestListener(bool ipv6 = false);
+    TestListener();
     ~TestListener();
     TestListener(const TestListener&) = delete;
     TestListener& operator=(const TestListener&) = delete;
 
-    // False when the address could not be listened on (a system without IPv6, say).
+    // False when the address could not be listened on.
     bool valid() const { return port_ > 0; }
     int port() const { return port_; }
     // The next connection, waiting at most wait; an invalid socket when none came.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/system_calls.h"
 #include "support/test_listener.h"
 
 namespace vorna::test {
@@ -16,11 +17,8 @@ namespace {
 
 bool waitReadable(int fd, std::chrono::milliseconds wait) {
     pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
-    int ready = -1;
-    do {
-        ready = ::poll(&watched, 1, static_cast<int>(wait.count()));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    return platform::posix::retryOnInterrupt(
+               [&] { return ::poll(&watched, 1, static_cast<int>(wait.count())); }) > 0;
 }
 
 }  // namespace
@@ -36,10 +34,8 @@ std::optional<std::string> TestSocket::receive(std::chrono::milliseconds wait) {
     if (!waitReadable(fd, wait))
         return std::nullopt;
     char buffer[64 * 1024];
-    ssize_t received = -1;
-    do {
-        received = ::recv(fd, buffer, sizeof buffer, 0);
-    } while (received < 0 && errno == EINTR);
+    const ssize_t received =
+        platform::posix::retryOnInterrupt([&] { return ::recv(fd, buffer, sizeof buffer, 0); });
     if (received < 0)
         return std::string();
     return std::string(buffer, static_cast<size_t>(received));
@@ -48,9 +44,8 @@ std::optional<std::string> TestSocket::receive(std::chrono::milliseconds wait) {
 bool TestSocket::send(std::string_view bytes) {
     const int fd = static_cast<int>(socket_);
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
+        const ssize_t sent = platform::posix::retryOnInterrupt(
+            [&] { return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
         if (sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(sent));
@@ -58,30 +53,20 @@ bool TestSocket::send(std::string_view bytes) {
     return true;
 }
 
-TestListener::TestListener(bool ipv6) {
-    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+TestListener::TestListener() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
     socket_ = static_cast<uintptr_t>(fd);
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (ipv6) {
-        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_addr = in6addr_loopback;
-        length = sizeof v6;
-    } else {
-        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
-        v4.sin_family = AF_INET;
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof v4;
-    }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return;
     }
-    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(storage).sin6_port
-                       : reinterpret_cast<sockaddr_in&>(storage).sin_port);
+    port_ = ntohs(address.sin_port);
 }
 
 TestListener::~TestListener() {

@@ -59,32 +59,22 @@ bool TestSocket::send(std::string_view bytes) {
     return true;
 }
 
-TestListener::TestListener(bool ipv6) {
+TestListener::TestListener() {
     startWinsock();
-    const SOCKET socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET)
         return;
     socket_ = static_cast<uintptr_t>(socket);
-    sockaddr_storage storage{};
-    int length = 0;
-    if (ipv6) {
-        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_addr = in6addr_loopback;
-        length = sizeof v6;
-    } else {
-        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
-        v4.sin_family = AF_INET;
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof v4;
-    }
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket, 16) != 0 ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return;
     }
-    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(storage).sin6_port
-                       : reinterpret_cast<sockaddr_in&>(storage).sin_port);
+    port_ = ntohs(address.sin_port);
 }
 
 TestListener::~TestListener() {

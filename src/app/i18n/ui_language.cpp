@@ -1,5 +1,6 @@
 #include "app/i18n/ui_language.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
 
@@ -46,6 +47,21 @@ Result<std::unique_ptr<QTranslator>> translatorFor(UiLanguage language) {
     if (!translator->load(QString::fromLatin1(kEnglishTranslation)))
         return fail(std::string("cannot load the translation ") + kEnglishTranslation);
     return translator;
+}
+
+ReportLanguage reportLanguageOfUi() {
+    // The translation says which language it is, as Qt's own translations give their layout
+    // direction: the name of the language the texts are in.
+    const QString language = QCoreApplication::translate(
+        "UiLanguage", "中文", "the language the texts are in, as its English name");
+    return language == QLatin1StringView("English") ? ReportLanguage::English
+                                                    : ReportLanguage::Chinese;
+}
+
+ReportSnapshot takeUiReportSnapshot() {
+    ReportSnapshot snapshot = takeReportSnapshot();
+    snapshot.language = reportLanguageOfUi();
+    return snapshot;
 }
 
 }  // namespace vorna

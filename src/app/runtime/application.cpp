@@ -21,8 +21,8 @@
 namespace vorna {
 
 namespace {
-// Qt's own setting for a user scale factor: "1" is no factor of the user's; the display's
-// scale still applies.
+// Qt's own setting for a user scale factor: "1" is no factor; the display's scale still
+// applies either way.
 constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
 
 // Qt's X11 platform hands each repaint to the display in a shared-memory image, and before it
@@ -38,7 +38,14 @@ void processInit() {
     removePreviousBuildBackup();
     InitLogger();
     LogInfo("init()");
-    qputenv(kScaleVariable, "1");
+    followDisplayScale();
+}
+
+void followDisplayScale() {
+    // A factor the user chose (for a small or a very large screen) is theirs to keep; Qt
+    // multiplies it with the display's own scale.
+    if (qEnvironmentVariableIsEmpty(kScaleVariable))
+        qputenv(kScaleVariable, "1");
     LogInfo(std::string(kScaleVariable) + "=" + qgetenv(kScaleVariable).toStdString());
 }
 

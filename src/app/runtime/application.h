@@ -11,8 +11,12 @@ class SingleInstance;
 int startProgram(char* argv0);
 
 // Before anything else: the previous run's log file and build backup go, the logger starts,
-// and Qt is told to follow the display's scale without a user factor.
+// and Qt is told to follow the display's scale (followDisplayScale).
 void processInit();
+
+// Qt follows the display's own scale: QT_SCALE_FACTOR is set to "1" (no factor of its own) for
+// this process, unless the user set a factor, which is kept. Logs the variable's value.
+void followDisplayScale();
 
 // Builds the windows, starts the threads, runs the event loop until the user quits (tray, or
 // SIGINT/SIGTERM) and returns the process's exit code. argv0 is the program's start name.

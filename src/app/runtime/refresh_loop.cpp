@@ -2,17 +2,21 @@
 
 #include <QDateTime>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "app/i18n/ui_language.h"
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/network_control_window.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
 #include "core/service/access_watch.h"
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -29,22 +33,37 @@ std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
-RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports) {
+RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
+                             ServiceStateReader* serviceState) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update();
     // A refused token is logged by the access watch once per change, not every second.
     if (!updated && !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
-    result.serviceState = serviceStateFor(runCmd_ZtOne_getStatus());
+    // An answer of any status, a refused token among them, means the service runs.
+    const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
+    ServiceStateReader once;
+    result.serviceState =
+        (serviceState != nullptr ? *serviceState : once).next(runCmd_ZtOne_getStatus(), answered);
     result.service.reachable = updated.has_value();
-    if (result.serviceState == ServiceState::Running ||
-        result.serviceState == ServiceState::Stopped) {
-        result.service.running = result.serviceState == ServiceState::Running;
+    result.serviceAnswered = answered;
+    std::error_code ignored;
+    result.serviceHomeExists = std::filesystem::is_directory(platform::serviceHomeDir(), ignored);
+    switch (result.serviceState.value_or(ServiceState::NotAsked)) {
+        case ServiceState::Running:
+        case ServiceState::RunningUnmanaged:
+            result.service.running = true;
+            break;
+        case ServiceState::Stopped:
+            result.service.running = false;
+            break;
+        default:
+            break;
     }
     if (access != nullptr)
         result.service.access = access->afterRefresh(updated);
     // One snapshot for the report and the lists: both show the same moment.
-    auto snapshot = std::make_shared<const ReportSnapshot>(takeReportSnapshot());
+    auto snapshot = std::make_shared<const ReportSnapshot>(takeUiReportSnapshot());
     result.networks = snapshot->networks;
     result.service.networks = snapshot->networks;
     // The snapshot first, then the look at the window: see ReportFeed.
@@ -62,10 +81,20 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
     if (result.report && targets.showReport)
         targets.showReport(result.report);
     main.setAccessProblem(result.service.access);
+    main.setServiceFound(result.serviceAnswered, result.serviceHomeExists);
     if (targets.showService)
         targets.showService(result.service);
     static const std::vector<SZtNetwok> none;
-    main.syncConnected(result.networks ? *result.networks : none);
+    const std::vector<SZtNetwok>& networks = result.networks ? *result.networks : none;
+    main.syncConnected(networks);
+    if (targets.controlWindow != nullptr) {
+        // The context keeps the last list while the service does not answer: only a stopped
+        // service, or one that is gone altogether, closes the window for that.
+        const bool serviceGone =
+            result.service.running == false ||
+            (!result.service.reachable && result.serviceState == ServiceState::NoService);
+        targets.controlWindow->followRefresh(networks, serviceGone);
+    }
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
@@ -115,8 +144,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 bool RefreshLoop::runCycle(std::stop_token stop) {
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once.
-    results_.store(
-        std::make_shared<const RefreshResult>(collectRefresh(targets_.access, targets_.reports)));
+    results_.store(std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, targets_.serviceState)));
     return updates.send(localTimeStamp(), stop);
 }
 

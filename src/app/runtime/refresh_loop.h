@@ -20,6 +20,7 @@ namespace vorna {
 
 class AccessWatch;
 class MainWindow;
+class NetworkControlWindow;
 struct ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
@@ -37,7 +38,9 @@ struct RefreshResult {
     std::optional<ServiceState> serviceState;   // none: the button keeps its state
     std::shared_ptr<const std::string> report;  // none: the info window is closed
     NetworkList networks;
-    ServiceSnapshot service;  // the same networks, with the service's state and access
+    ServiceSnapshot service;       // the same networks, with the service's state and access
+    bool serviceAnswered = false;  // the API answered, with any status
+    bool serviceHomeExists = true;
 };
 
 // Where a cycle's results go.
@@ -50,11 +53,17 @@ struct RefreshTargets {
     // Where each cycle leaves its snapshot and learns whether to make the report; none: the
     // report is made every cycle.
     ReportFeed* reports = nullptr;
+    // Reads each cycle's state query (used by the refresh thread only); none: each cycle reads
+    // it afresh and logs what it finds.
+    ServiceStateReader* serviceState = nullptr;
+    // Kept in step with each refresh while it is open; none: not followed.
+    NetworkControlWindow* controlWindow = nullptr;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread.
-RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr);
+RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
+                             ServiceStateReader* serviceState = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

@@ -1,8 +1,6 @@
 #include "app/runtime/shell.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <cstdio>
 #include <stop_token>
@@ -61,7 +59,9 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         },
         access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
-        &reports_};
+        &reports_,
+        &serviceState_,
+        networkCtrlWin_.get()};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -161,9 +161,9 @@ void Shell::connectWindows() {
 void Shell::placeMainWindow() {
     // Qt gives the screen in device-independent pixels, the unit of the window's own size: at a
     // display scale other than 1 the window still sits 280 x 640 of them from the corner, fully
-    // on the screen (in device pixels it would reach past the right edge).
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    placeContentAt(w_.get(), QPoint(screen.width() - 280, screen.height() - 640));
+    // on the screen (in device pixels it would reach past the right edge). The corner is that
+    // of the area the panels leave free, and on a small screen the window stays inside it.
+    placeContentAt(w_.get(), mainWindowPlace(availableAreaFor(nullptr), w_->size()));
 }
 
 }  // namespace vorna

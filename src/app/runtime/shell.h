@@ -75,6 +75,7 @@ class Shell {
     UserSettings settings_;
     std::unique_ptr<AccessWatch> access_;
     std::unique_ptr<TrayStatus> trayStatus_;
+    ServiceStateReader serviceState_;  // the refresh thread's
     RefreshTargets targets_;
     std::unique_ptr<RefreshLoop> refresh_;
 };

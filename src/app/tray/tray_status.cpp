@@ -6,6 +6,7 @@
 
 #include "app/tray/status_icon.h"
 #include "app/windows/main_window_texts.h"
+#include "app/windows/network_state.h"
 #include "core/log/logger.h"
 
 namespace vorna {
@@ -23,10 +24,10 @@ QString serviceUnreachableText() {
     return QCoreApplication::translate("TrayStatus", "ZeroTier One: 无法连接");
 }
 QString serviceStartedNotice() {
-    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已启动");
+    return QCoreApplication::translate("TrayStatus", "服务已启动");
 }
 QString serviceStoppedNotice() {
-    return QCoreApplication::translate("TrayStatus", "ZeroTier One 服务已停止");
+    return QCoreApplication::translate("TrayStatus", "服务已停止");
 }
 
 }  // namespace
@@ -51,24 +52,6 @@ QString networkLine(const SZtNetwok& network) {
 
 }  // namespace
 
-QString networkStatusText(const std::string& status) {
-    if (status == "OK")
-        return QCoreApplication::translate("TrayStatus", "正常");
-    if (status == "REQUESTING_CONFIGURATION")
-        return QCoreApplication::translate("TrayStatus", "正在获取配置");
-    if (status == "ACCESS_DENIED")
-        return QCoreApplication::translate("TrayStatus", "等待授权");
-    if (status == "NOT_FOUND")
-        return QCoreApplication::translate("TrayStatus", "网络不存在");
-    if (status == "PORT_ERROR")
-        return QCoreApplication::translate("TrayStatus", "端口错误");
-    if (status == "CLIENT_TOO_OLD")
-        return QCoreApplication::translate("TrayStatus", "客户端版本过旧");
-    if (status == "AUTHENTICATION_REQUIRED")
-        return QCoreApplication::translate("TrayStatus", "需要登录认证");
-    return QString::fromStdString(status);
-}
-
 QString trayToolTip(const ServiceSnapshot& snapshot) {
     QStringList lines;
     if (snapshot.running == false) {
@@ -87,24 +70,40 @@ QString trayToolTip(const ServiceSnapshot& snapshot) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString notificationText(const ServiceChange& change, AccessProblem access) {
+TrayNotification notificationFor(const ServiceChange& change, AccessProblem access) {
     using Kind = ServiceChange::Kind;
+    const QString service = QStringLiteral("ZeroTier One");
     switch (change.kind) {
         case Kind::ServiceStarted:
-            return serviceStartedNotice();
+            return {"service", service, serviceStartedNotice(), false};
         case Kind::ServiceStopped:
-            return serviceStoppedNotice();
+            return {"service", service, serviceStoppedNotice(), true};
         case Kind::AccessLost:
-            return texts::accessProblem(access);
+            return {"service", service, texts::accessProblem(access), true};
         case Kind::NetworkStatus:
             break;
     }
     const std::string& name = change.networkName.empty() ? change.networkId : change.networkName;
-    return QString::fromStdString(name) + QStringLiteral(": ") + networkStatusText(change.status);
+    return {"network " + change.networkId, QString::fromStdString(name),
+            networkStatusText(change.status), needsAttention(change.status)};
 }
 
-TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent)
-    : QObject(parent), tray_(tray), base_(std::move(base)), notificationsOn_(notificationsOn) {}
+TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent,
+                       DesktopNotifier::Send send)
+    : QObject(parent), tray_(tray), base_(std::move(base)), notificationsOn_(notificationsOn) {
+    // The balloon only where the desktop has no notification service: on a StatusNotifierItem
+    // host it turns the tray item to "needs attention" and takes its tool tip for a while.
+    notifier_ = new DesktopNotifier(
+        base_,
+        [this](const QString& summary, const QString& body, bool warning) {
+            if (tray_) {
+                tray_->showMessage(
+                    summary, body,
+                    warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+            }
+        },
+        std::move(send), this);
+}
 
 void TrayStatus::setTray(QSystemTrayIcon* tray) {
     tray_ = tray;
@@ -154,17 +153,10 @@ void TrayStatus::show(const ServiceSnapshot& snapshot) {
     for (const ServiceChange& change : watch_.next(snapshot)) {
         if (!notificationsOn_)
             continue;
-        const QString title = QStringLiteral("VORNA");
-        const QString body = notificationText(change, snapshot.access);
-        const bool warning = change.kind == ServiceChange::Kind::AccessLost ||
-                             change.kind == ServiceChange::Kind::ServiceStopped ||
-                             needsAttention(change.status);
-        LogInfo("notification: " + body.toStdString());
-        if (tray_) {
-            tray_->showMessage(title, body,
-                               warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
-        }
-        emit notified(title, body);
+        const TrayNotification note = notificationFor(change, snapshot.access);
+        LogInfo("notification: " + note.summary.toStdString() + ": " + note.body.toStdString());
+        notifier_->notify(note.subject, note.summary, note.body, note.warning);
+        emit notified(note.summary, note.body);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/tray/desktop_notifier.h"
 #include "core/service/service_summary.h"
 
 class QSystemTrayIcon;
@@ -18,12 +19,16 @@ namespace vorna {
 // answers (the context keeps the last ones it gave).
 QString trayToolTip(const ServiceSnapshot& snapshot);
 
-// A network status word in the user's words ("ACCESS_DENIED": "等待授权"); an unknown word
-// as it is.
-QString networkStatusText(const std::string& status);
-
-// The notification of one change: "研发测试网络: 等待授权", "ZeroTier One 服务已停止", ...
-QString notificationText(const ServiceChange& change, AccessProblem access);
+// The notification of one change: its subject (a later one on the same subject takes its place),
+// summary and body ("研发测试网络" and "等待授权", "ZeroTier One" and "服务已停止", ...), and
+// whether it warns.
+struct TrayNotification {
+    std::string subject;
+    QString summary;
+    QString body;
+    bool warning = false;
+};
+TrayNotification notificationFor(const ServiceChange& change, AccessProblem access);
 
 // The tray menu's check item for notifications: "通知".
 QString notificationsItemText();
@@ -31,9 +36,11 @@ QString notificationsItemText();
 class TrayStatus : public QObject {
     Q_OBJECT
   public:
-    // tray may be null (no system tray): the state is kept and the notifications are still
-    // reported through notified(), there is just nothing to show them on.
-    TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent = nullptr);
+    // tray may be null (no system tray): the state is kept and the notifications still go to
+    // the desktop's notification service (asked through send; none: the real one), only the
+    // balloon they fall back to where there is none is missing.
+    TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent = nullptr,
+               DesktopNotifier::Send send = {});
 
     // One refresh's result. GUI thread. The icon and the tool tip are set only when they
     // change; each change worth it is notified once.
@@ -46,14 +53,16 @@ class TrayStatus : public QObject {
     bool notificationsOn() const { return notificationsOn_; }
     std::optional<ServiceLook> look() const { return look_; }
     QString toolTip() const { return toolTip_; }
+    DesktopNotifier& notifier() { return *notifier_; }
 
   signals:
     void lookChanged(vorna::ServiceLook look);
-    // Each notification as it is shown.
-    void notified(const QString& title, const QString& body);
+    // Each notification as it is handed to the desktop.
+    void notified(const QString& summary, const QString& body);
 
   private:
     QPointer<QSystemTrayIcon> tray_;
+    DesktopNotifier* notifier_;  // a child
     QIcon base_;
     bool notificationsOn_;
     std::optional<ServiceLook> look_;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/windows/keyboard.h"
 #include "app/windows/main_window_texts.h"
 #include "app/windows/notices.h"
 
@@ -24,6 +25,7 @@ AccessLine::AccessLine(QWidget* parent) : QWidget(parent) {
     button_ = new QPushButton(texts::accessButton(), this);
     button_->setObjectName("accessLine_btn");
     connect(button_, &QPushButton::clicked, this, &AccessLine::accessRequested);
+    pressOnEnter(button_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,20 +40,35 @@ void AccessLine::setProblem(AccessProblem problem) {
         return;
     problem_ = problem;
     showText();
-    setVisible(problem != AccessProblem::None);
+}
+
+void AccessLine::setServiceProblem(ServiceProblem problem) {
+    if (problem == service_)
+        return;
+    service_ = problem;
+    showText();
 }
 
 void AccessLine::setByHandCommand(const QString& command) {
     byHand_ = command;
-    button_->setVisible(byHand_.isEmpty());
     showText();
 }
 
 void AccessLine::showText() {
-    QString text = texts::accessProblem(problem_);
-    if (!byHand_.isEmpty())
-        text += QLatin1Char('\n') + texts::accessByHand().arg(byHand_);
+    QString text;
+    if (service_ != ServiceProblem::None) {
+        // Without a service there is no token to fetch: only the service's own next step.
+        text =
+            texts::serviceProblem(service_) + QLatin1Char('\n') + texts::serviceNextStep(service_);
+        button_->hide();
+    } else {
+        text = texts::accessProblem(problem_);
+        if (!byHand_.isEmpty())
+            text += QLatin1Char('\n') + texts::accessByHand().arg(byHand_);
+        button_->setVisible(byHand_.isEmpty());
+    }
     label_->setText(text);
+    setVisible(service_ != ServiceProblem::None || problem_ != AccessProblem::None);
 }
 
 }  // namespace vorna

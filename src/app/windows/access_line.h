@@ -1,9 +1,11 @@
 #pragma once
-// The main window's line above the service button while the service does not let this
-// program in: what is wrong, and a button that gets the user a copy of the token. It stays
-// until a refresh is let in again; hidden otherwise.
+// The main window's line above the service button while something keeps the program from the
+// service, with the one next step: ZeroTier One not installed (install it), stopped (the
+// service button below starts it), or not letting this program in (a button that gets the user
+// a copy of the token). It stays until a refresh finds the service again; hidden otherwise.
 #include <QWidget>
 
+#include "app/windows/service_button.h"
 #include "core/service/service_summary.h"
 
 class QLabel;
@@ -18,6 +20,9 @@ class AccessLine : public QWidget {
 
     void setProblem(AccessProblem problem);
     AccessProblem problem() const { return problem_; }
+    // A service that is not there comes before its token: while it is set, the line says that.
+    void setServiceProblem(ServiceProblem problem);
+    ServiceProblem serviceProblem() const { return service_; }
 
     // Where the rights cannot be asked for from here: the line names the command that makes
     // the copy by hand, in place of the button.
@@ -34,6 +39,7 @@ class AccessLine : public QWidget {
     void showText();
 
     AccessProblem problem_ = AccessProblem::None;
+    ServiceProblem service_ = ServiceProblem::None;
     QString byHand_;
     QLabel* label_;
     QPushButton* button_;

@@ -87,6 +87,7 @@ void syncConnectedList(QWidget* box, const std::vector<SZtNetwok>& networks,
             button->Net = network;
         }
         button->setDetail(addressesOf(network));
+        button->setNetworkStatus(network.Status);
         wanted.push_back(button);
     }
 

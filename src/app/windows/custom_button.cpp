@@ -1,16 +1,25 @@
 #include "app/windows/custom_button.h"
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
 
+#include "app/windows/keyboard.h"
+#include "app/windows/network_state.h"
+
 namespace vorna {
 
 namespace {
+// Between the status dot and the text.
+constexpr int kIconGap = 4;
+
 // Network names come from the service: shown as they are, never as a mnemonic.
 QString withoutMnemonic(QString text) {
     return text.replace('&', QStringLiteral("&&"));
@@ -20,10 +29,15 @@ QString withoutMnemonic(QString text) {
 CustomButton::CustomButton(const std::string& text, std::optional<SZtNetwok> net, QWidget* parent)
     : QPushButton(withoutMnemonic(QString::fromStdString(text)), parent),
       Net(std::move(net)),
-      text_(text) {
+      text_(text),
+      shown_(QString::fromStdString(text)) {
     // The list's width is the window's: a long network name must not widen the whole content
     // (every centred text would move out of sight); the button shortens its face instead.
     setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    if (!Net)
+        setIcon(savedNetworkIcon());
+    pressOnEnter(this);
+    updateDescriptions();
 }
 
 void CustomButton::resizeEvent(QResizeEvent* event) {
@@ -37,29 +51,92 @@ void CustomButton::fitText() {
     initStyleOption(&option);
     // The style's padding around a label of any (large) width.
     constexpr int kProbe = 10000;
-    const int padding =
+    int padding =
         style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(kProbe, 1), this).width() -
         kProbe;
-    const QString shown =
-        fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, width() - padding));
-    setText(withoutMnemonic(shown));
-    elided_ = shown != full;
-    updateToolTip();
+    if (!icon().isNull())
+        padding += iconSize().width() + kIconGap;
+    shown_ = fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, width() - padding));
+    setText(withoutMnemonic(shown_));
+    elided_ = shown_ != full;
+    updateDescriptions();
+}
+
+void CustomButton::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style draws the button itself (bevel, hover, press, focus); the label comes after.
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (isDown() || isChecked()) {
+        contents.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    }
+    if (!icon().isNull()) {
+        const QPixmap dot = icon().pixmap(iconSize(), devicePixelRatio(),
+                                          isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QRect place(contents.left(), contents.center().y() - iconSize().height() / 2,
+                          iconSize().width(), iconSize().height());
+        style()->drawItemPixmap(&painter, place, Qt::AlignCenter, dot);
+        contents.setLeft(place.right() + 1 + kIconGap);
+    }
+    // No mnemonic: every character of the text is shown as it is.
+    style()->drawItemText(&painter, contents, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                          isEnabled(), shown_, QPalette::ButtonText);
 }
 
 void CustomButton::setDetail(const QString& detail) {
     if (detail == detail_)
         return;
     detail_ = detail;
-    updateToolTip();
+    updateDescriptions();
 }
 
-void CustomButton::updateToolTip() {
-    QString lines = elided_ ? QString::fromStdString(text_) : QString();
+void CustomButton::setNetworkStatus(const std::string& status) {
+    const QString words = networkStatusText(status);
+    if (words == status_ && !icon().isNull())
+        return;
+    status_ = words;
+    const bool hadIcon = !icon().isNull();
+    setIcon(networkStateIcon(status));
+    if (!hadIcon)
+        fitText();  // the dot takes room from the text
+    updateDescriptions();
+    update();
+}
+
+QString CustomButton::describe() const {
+    QStringList lines;
+    if (!status_.isEmpty()) {
+        lines << QCoreApplication::translate("CustomButton", "状态: %1").arg(status_);
+    } else if (!Net) {
+        lines << QCoreApplication::translate("CustomButton", "已保存, 未加入");
+    }
     if (!detail_.isEmpty())
-        lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + detail_;
-    setToolTip(lines.isEmpty() ? QString()
-                               : "<p style='white-space:pre'>" + lines.toHtmlEscaped() + "</p>");
+        lines << detail_;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CustomButton::updateDescriptions() {
+    const QString full = QString::fromStdString(text_);
+    QStringList lines;
+    if (elided_)
+        lines << full;
+    if (!status_.isEmpty())
+        lines << QCoreApplication::translate("CustomButton", "状态: %1").arg(status_);
+    if (!detail_.isEmpty())
+        lines << detail_;
+    const QString tip = lines.join(QLatin1Char('\n'));
+    // Rich text keeps the lines' blanks; the texts in it are escaped.
+    setToolTip(tip.isEmpty() ? QString()
+                             : "<p style='white-space:pre'>" + tip.toHtmlEscaped() + "</p>");
+    // A screen reader gets plain text: the whole text as the name, not the tool tip's markup.
+    setAccessibleName(full);
+    setAccessibleDescription(describe());
 }
 
 void CustomButton::setTapAction(std::function<void()> action) {

@@ -23,9 +23,17 @@ class CustomButton : public QPushButton {
     // Replaces the tap action (none: a tap does nothing).
     void setTapAction(std::function<void()> action);
 
-    // More for the tool tip, below the whole text when that does not fit (the connected
-    // list puts the network's addresses here). Empty: none.
+    // More for the tool tip and the accessible description, below the whole text when that
+    // does not fit (the connected list puts the network's addresses here). Empty: none.
     void setDetail(const QString& detail);
+
+    // The network's status (a connected-list button): a coloured dot before the text, and the
+    // status in the user's words in the tool tip and the accessible description.
+    void setNetworkStatus(const std::string& status);
+
+    // What a screen reader says of the button, beside its name (the whole text): plain text.
+    // A saved-list button says it is saved, not joined.
+    QString describe() const;
 
     // The text exactly as given, byte for byte. (QPushButton::text() holds it with every "&"
     // doubled: a single "&" would be taken for a mnemonic, hidden and bound to Alt+key.)
@@ -35,17 +43,24 @@ class CustomButton : public QPushButton {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The text starts at the left edge, after the status dot: the ids of all the list's
+    // buttons stand in one column, whatever the length of the names after them (a centred
+    // text would move with its length).
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     // Shows the whole text, or, when the button is too narrow for it, its start with an
     // ellipsis and the whole text as the tool tip.
     void fitText();
 
-    void updateToolTip();
+    // The tool tip and the accessible name and description.
+    void updateDescriptions();
 
     std::string text_;
+    QString shown_;  // what the face shows: the text, or its start with an ellipsis
     bool elided_ = false;
     QString detail_;
+    QString status_;  // the network's status in the user's words; empty: a saved button
     QMetaObject::Connection tap_;
 };
 

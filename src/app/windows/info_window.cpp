@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -12,8 +13,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
+#include "app/windows/keyboard.h"
 #include "app/windows/notices.h"
 #include "app/windows/report_view.h"
 #include "core/log/logger.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int kRestartDelaySeconds = 3;
 constexpr int kNoticeSeconds = 3;
+constexpr int kNoticeLeft = 360;  // where showPupWinIfo puts a notice's left edge
 
 // Two overlapping sheets, the usual copy symbol, for desktops without an icon theme.
 QIcon drawnCopyIcon(const QColor& ink) {
@@ -62,6 +67,7 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     : QWidget(parent), maintenance_(std::move(maintenance)) {
     setWindowTitle(QCoreApplication::translate("InfoWindow", "Info"));
     resize(720, 640);
+    announceAsWindow(this);
 
     checkUpdateButton_ =
         new QPushButton(QIcon::fromTheme("go-down", style()->standardIcon(QStyle::SP_ArrowDown)),
@@ -92,6 +98,16 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
 
     connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
     connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
+    pressOnEnterInside(this);
+    closeOnEscape(this);
+    reportView_->setAccessibleName(QCoreApplication::translate("InfoWindow", "诊断报告"));
+    // A click on "检查升级" leaves the focus where it was, so a Space typed afterwards does not
+    // start a second check; Tab still reaches the button.
+    checkUpdateButton_->setFocusPolicy(Qt::TabFocus);
+    // The report takes the keys first: a stray Space or Enter scrolls it instead of starting an
+    // update and a restart.
+    setTabOrder(reportView_, checkUpdateButton_);
+    setTabOrder(checkUpdateButton_, copyButton_);
 }
 
 void InfoWindow::setReport(std::shared_ptr<const std::string> report) {
@@ -133,6 +149,7 @@ void InfoWindow::setVisible(bool visible) {
                     std::make_shared<const std::string>(diagnosticReport(*latest)));
         }
         reportGivenWhileClosed_ = false;
+        reportView_->setFocus();
     }
     // Centred on the screen the first time; afterwards Qt keeps the place it was left at.
     if (visible && !placed_ && isWindow()) {
@@ -163,27 +180,41 @@ void InfoWindow::checkUpdate() {
                 if (maintenance.appRestart)
                     maintenance.appRestart(result.path, kRestartDelaySeconds);
             }
-            return std::pair{result.updated, planetRefused};
+            return std::tuple{result.updated, planetRefused, result.failure};
         },
         this,
-        [this](std::pair<bool, bool> end) {
-            const auto [updated, planetRefused] = end;
+        [this](std::tuple<bool, bool, std::optional<Error>> end) {
+            const auto& [updated, planetRefused, failure] = end;
             if (!updated)
-                checkFinishedWithoutUpdate(planetRefused);
+                checkFinishedWithoutUpdate(planetRefused, failure);
         });
 }
 
-void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused) {
-    if (planetRefused) {
-        // One notice with both lines: two at the same place would cover each other.
-        showPupWinIfo(
-            this,
-            QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.\n已是最新版."),
-            Importance::Error, kNoticeSeconds);
+void InfoWindow::checkFinishedWithoutUpdate(bool planetRefused,
+                                            const std::optional<Error>& failure) {
+    // One notice with every line: two at the same place would cover each other.
+    QStringList lines;
+    if (planetRefused)
+        lines << QCoreApplication::translate("InfoWindow", "planet未更新: 已取消授权.");
+    QString outcome;
+    if (failure) {
+        outcome = QCoreApplication::translate("InfoWindow", "检查升级失败: %1")
+                      .arg(QString::fromStdString(failure->text));
+        // The notice starts in the middle of the window and does not wrap: the line is cut to
+        // what fits there; the whole of it stays in the button's tool tip (and the log).
+        QFont bold = font();
+        bold.setBold(true);
+        const int room = std::max(120, width() - kNoticeLeft - 24);
+        lines << QFontMetrics(bold).elidedText(outcome, Qt::ElideRight, room);
     } else {
-        showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已是最新版."),
-                      Importance::Standard, kNoticeSeconds);
+        outcome = QCoreApplication::translate("InfoWindow", "已是最新版.");
+        lines << outcome;
     }
+    const bool bad = planetRefused || failure;
+    showPupWinIfo(this, lines.join('\n'), bad ? Importance::Error : Importance::Standard,
+                  kNoticeSeconds);
+    // The notice goes after a few seconds; what the last check found stays here.
+    checkUpdateButton_->setToolTip(outcome);
     // With a second check still running the bar stays until that one ends too.
     if (--runningChecks_ == 0)
         progress_->hide();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/threads/gui_handoff.h"
@@ -74,8 +75,9 @@ class InfoWindow : public QWidget {
     void setVisible(bool visible) override;
 
   private:
-    // planetRefused: the user refused to let a new planet file in; the notice says so.
-    void checkFinishedWithoutUpdate(bool planetRefused);
+    // planetRefused: the user refused to let a new planet file in; failure: why the update
+    // check failed, none when the server had nothing newer. The notice says which.
+    void checkFinishedWithoutUpdate(bool planetRefused, const std::optional<Error>& failure);
 
     Maintenance maintenance_;
     // The widgets; their object names are "checkUpdateButton", "progress", "copyButton" and

@@ -13,6 +13,7 @@
 #include "app/windows/access_line.h"
 #include "app/windows/connected_list.h"
 #include "app/windows/custom_button.h"
+#include "app/windows/keyboard.h"
 #include "app/windows/main_window_texts.h"
 #include "app/windows/notices.h"
 #include "app/windows/status_line.h"
@@ -43,6 +44,7 @@ MainWindow::MainWindow() {
     setWindowTitle(QString("VORNA ") + appVersion);
     resize(280, 320);
     setFixedSize(280, 320);
+    announceAsWindow(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -71,15 +73,22 @@ void MainWindow::createJoinWidgets() {
     Text_joinNetworkID = new QLineEdit;
     Text_joinNetworkID->setObjectName("Text_joinNetworkID");
     Text_joinNetworkID->setPlaceholderText(QCoreApplication::translate("MainWindow", "网络ID"));
+    Text_joinNetworkID->setAccessibleName(QCoreApplication::translate("MainWindow", "网络ID"));
+    Text_joinNetworkID->setAccessibleDescription(
+        QCoreApplication::translate("MainWindow", "16 位十六进制数字; 按 Enter 加入网络"));
+    // Enter in the entry joins, as the button beside it does.
+    connect(Text_joinNetworkID, &QLineEdit::returnPressed, this, &MainWindow::joinNetwork);
 
     btn_joinNetwork = new QPushButton(QCoreApplication::translate("MainWindow", "加入网络"));
     btn_joinNetwork->setObjectName("btn_joinNetwork");
     connect(btn_joinNetwork, &QPushButton::clicked, this, &MainWindow::joinNetwork);
+    pressOnEnter(btn_joinNetwork);
 }
 
 void MainWindow::createServiceButton() {
     oneServer_btn_status = new QPushButton(serviceButtonText(serviceState_));
     oneServer_btn_status->setObjectName("oneServer_btn_status");
+    pressOnEnter(oneServer_btn_status);
 
     accessLine = new AccessLine;
     accessLine->setObjectName("accessLine");
@@ -94,8 +103,12 @@ void MainWindow::createServiceButton() {
 void MainWindow::createLists() {
     networkListContainer_Conn = makeButtonList();
     networkListContainer_Conn->setObjectName("networkListContainer_Conn");
+    networkListContainer_Conn->setAccessibleName(
+        QCoreApplication::translate("MainWindow", "已加入的网络"));
     networkListContainer_Disc = makeButtonList();
     networkListContainer_Disc->setObjectName("networkListContainer_Disc");
+    networkListContainer_Disc->setAccessibleName(
+        QCoreApplication::translate("MainWindow", "已保存的网络"));
 }
 
 void MainWindow::fillSavedList(const std::vector<SZtSave>& saves) {
@@ -206,6 +219,10 @@ void MainWindow::setStatusText(const QString& text) {
 
 void MainWindow::setAccessProblem(AccessProblem problem) {
     accessLine->setProblem(problem);
+}
+
+void MainWindow::setServiceFound(bool answered, bool homeExists) {
+    accessLine->setServiceProblem(serviceProblemFor(serviceState_, answered, homeExists));
 }
 
 void MainWindow::getAccess() {

@@ -55,9 +55,12 @@ class MainWindow : public QWidget {
     void setNetworkControlsVisible(bool visible);
     // The status line at the bottom.
     void setStatusText(const QString& text);
-    // The access line above the service button: shown while the service does not let this
-    // program in (a refresh's finding), hidden otherwise.
+    // The line above the service button: shown while the service does not let this program
+    // in (a refresh's finding), hidden otherwise.
     void setAccessProblem(AccessProblem problem);
+    // The same line, for a service that is not there: not installed, or stopped (a refresh's
+    // finding, with the service button's state).
+    void setServiceFound(bool answered, bool homeExists);
 
     // Tab follows the window from top to bottom. Qt chains focus in the order widgets were
     // made, so list buttons made by a refresh would otherwise come last.

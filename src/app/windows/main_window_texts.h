@@ -1,9 +1,11 @@
 #pragma once
-// The main window's texts beyond its first ones, in one place for translation: the access
-// line, its notices and the connected list's copy menu. The tray shows the access texts too.
+// The main window's texts beyond its first ones, in one place for translation: the line above
+// the service button, its notices and the connected list's copy menu. The tray shows the
+// access texts too.
 #include <QCoreApplication>
 #include <QString>
 
+#include "app/windows/service_button.h"
 #include "core/service/service_summary.h"
 
 namespace vorna::texts {
@@ -15,6 +17,33 @@ inline QString accessProblem(AccessProblem problem) {
         case AccessProblem::TokenRefused:
             return QCoreApplication::translate("MainWindow", "服务拒绝了访问令牌");
         case AccessProblem::None:
+            break;
+    }
+    return {};
+}
+inline QString serviceProblem(ServiceProblem problem) {
+    switch (problem) {
+        case ServiceProblem::NotInstalled:
+            return QCoreApplication::translate("MainWindow", "未安装 ZeroTier One");
+        case ServiceProblem::Stopped:
+        case ServiceProblem::StoppedUnmanaged:
+            return QCoreApplication::translate("MainWindow", "ZeroTier One 服务未运行");
+        case ServiceProblem::None:
+            break;
+    }
+    return {};
+}
+// What the user does about it, in a few words.
+inline QString serviceNextStep(ServiceProblem problem) {
+    switch (problem) {
+        case ServiceProblem::NotInstalled:
+            return QCoreApplication::translate("MainWindow", "请先从 zerotier.com/download 安装");
+        case ServiceProblem::Stopped:
+            return QCoreApplication::translate("MainWindow", "点击下方按钮启动服务");
+        case ServiceProblem::StoppedUnmanaged:
+            return QCoreApplication::translate("MainWindow",
+                                               "它不是 systemd 服务: 请按安装方式启动它");
+        case ServiceProblem::None:
             break;
     }
     return {};

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "app/windows/custom_button.h"
+#include "app/windows/keyboard.h"
 #include "app/windows/window_placement.h"
 #include "base/text.h"
 #include "core/log/logger.h"
@@ -53,6 +56,7 @@ std::string savedName(const std::string& text) {
 
 NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(mainWindow) {
     setWindowTitle(" ");
+    announceAsWindow(this);
     networkContainer = new QVBoxLayout(this);
     networkContainer->setObjectName("networkContainer");
     networkContainer->setContentsMargins(8, 8, 8, 8);
@@ -79,6 +83,10 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
     check_Allow_DNS_Config = permissionBox(
         "check_Allow_DNS_Config",
         QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
+    check_Allow_Managed->setObjectName("check_Allow_Managed");
+    check_Allow_Global_IPs->setObjectName("check_Allow_Global_IPs");
+    check_Allow_Default_Router->setObjectName("check_Allow_Default_Router");
+    check_Allow_DNS_Config->setObjectName("check_Allow_DNS_Config");
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
     watchPermission(check_Allow_Default_Router, ReqAllowDefault);
@@ -101,6 +109,8 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
         widget->setParent(this);
         widget->hide();
     }
+    pressOnEnterInside(this);
+    closeOnEscape(this);
 }
 
 void NetworkControlWindow::connectListActions() {
@@ -147,18 +157,33 @@ void NetworkControlWindow::showDisConnContainer() {
 }
 
 void NetworkControlWindow::placeBesideMainWindow(int leftOfMain) {
-    // A window's geometry is its content area on the screen.
-    const QPoint mainPos = main_.geometry().topLeft();
-    placeContentAt(this, QPoint(mainPos.x() - leftOfMain, mainPos.y()));
+    // A window's geometry is its content area on the screen. The window is at least as large
+    // as its content needs, whatever size it was asked for.
+    const QSize size = this->size().expandedTo(minimumSizeHint());
+    placeContentAt(
+        this, besideMainWindowPlace(main_.geometry(), size, leftOfMain, availableAreaFor(&main_)));
 }
 
-void NetworkControlWindow::showConnected(const SZtNetwok& network) {
+void NetworkControlWindow::setTitle(const std::string& name, const std::string& id) {
+    setWindowTitle(QString::fromStdString(name));
+    // A screen reader names the window by its network also when it has no name.
+    setAccessibleName(QCoreApplication::translate("NetworkControlWindow", "网络 %1")
+                          .arg(QString::fromStdString(name.empty() ? id : name)));
+}
+
+void NetworkControlWindow::showDetails(const SZtNetwok& network) {
     networkWS_Label_Network->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), network.Nwid));
-    check_Allow_Managed->setChecked(network.AllowManaged);
-    check_Allow_Global_IPs->setChecked(network.AllowGlobal);
-    check_Allow_Default_Router->setChecked(network.AllowDefault);
-    check_Allow_DNS_Config->setChecked(network.AllowDNS);
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {check_Allow_Managed, network.AllowManaged},
+        {check_Allow_Global_IPs, network.AllowGlobal},
+        {check_Allow_Default_Router, network.AllowDefault},
+        {check_Allow_DNS_Config, network.AllowDNS},
+    };
+    for (const auto& [box, on] : boxes) {
+        if (!sending_.contains(box))
+            box->setChecked(on);
+    }
     networkWS_Label_Ethernet->setText(labelText(
         QCoreApplication::translate("NetworkControlWindow", "网口"), network.PortDeviceName));
     networkWS_Label_Device->setText(
@@ -167,15 +192,41 @@ void NetworkControlWindow::showConnected(const SZtNetwok& network) {
         labelText(QCoreApplication::translate("NetworkControlWindow", "类型"), network.Type));
     networkWS_Label_Status->setText(
         labelText(QCoreApplication::translate("NetworkControlWindow", "状态"), network.Status));
+    setTitle(network.Name, network.Id);
+    shown_ = network;
+}
+
+void NetworkControlWindow::showConnected(const SZtNetwok& network) {
+    sending_.clear();
+    showDetails(network);
     showConnectContainer();
-    setWindowTitle(QString::fromStdString(network.Name));
     placeBesideMainWindow(280 + 15);
     show();
     LogInfo("networkWS.showConnect()");
 }
 
+void NetworkControlWindow::followRefresh(const std::vector<SZtNetwok>& networks, bool serviceGone) {
+    if (!shown_ || !isVisible())
+        return;
+    if (serviceGone) {
+        LogInfo("networkWS: the service stopped, the window closes");
+        hide();
+        return;
+    }
+    const auto listed = std::find_if(networks.begin(), networks.end(),
+                                     [&](const SZtNetwok& n) { return n.Id == shown_->Id; });
+    if (listed == networks.end()) {
+        LogInfo("networkWS: " + shown_->Id + " is no longer listed, the window closes");
+        hide();
+        return;
+    }
+    if (*listed != *shown_)
+        showDetails(*listed);
+}
+
 void NetworkControlWindow::openSaved(CustomButton* btn_network) {
     savedButton_ = btn_network;
+    shown_.reset();
     showDisConnContainer();
     placeBesideMainWindow(220);
     const std::string text = btn_network->textUtf8();
@@ -183,7 +234,7 @@ void NetworkControlWindow::openSaved(CustomButton* btn_network) {
     if (pieces.size() < 3) {
         LogError("networkWS_btn_ReConnect.Err" + networkWS_btn_ReConnect->text().toStdString());
     } else {
-        setWindowTitle(QString::fromStdString(savedName(text)));
+        setTitle(savedName(text), pieces[0]);
         networkWS_Label_Network->setText(
             labelText(QCoreApplication::translate("NetworkControlWindow", "网络"), pieces[0]));
         ztCtrlInfo.setCurNwid(pieces[0]);
@@ -193,14 +244,20 @@ void NetworkControlWindow::openSaved(CustomButton* btn_network) {
 
 void NetworkControlWindow::watchPermission(QCheckBox* box, ReqKind kind) {
     // clicked, not toggled: the opening sets the boxes without sending anything.
-    connect(box, &QCheckBox::clicked, this, [this, kind](bool checked) {
+    // While the change is on its way, refreshes leave the box as the user set it.
+    connect(box, &QCheckBox::clicked, this, [this, box, kind](bool checked) {
         const std::string id = ztCtrlInfo.curNwid();
+        sending_.insert(box);
         workers_.run(
             [kind, id, checked] {
                 if (const Outcome sent = ztCtrl(kind, id, checked); !sent)
                     LogError(sent.error());
             },
-            this, [this] { hide(); });
+            this,
+            [this, box] {
+                sending_.erase(box);
+                hide();
+            });
     });
 }
 
@@ -224,21 +281,33 @@ void NetworkControlWindow::forget() {
 
 void NetworkControlWindow::leave() {
     const std::string id = ztCtrlInfo.curNwid();
-    // The lists change at once; the saved-networks file is written before the service is
-    // told, and the window goes when both are done.
-    std::string name;
-    for (const SZtSave& save : ztSaves) {
-        if (save.Id == id)
-            name = rightAlignString(save.Name, 12);
-    }
-    emit networkLeft(id, name);
+    // The network goes into the saved-networks file first; its saved button then shows the
+    // name the file holds now, the one the next start shows too (a network joined since this
+    // start is not in the start-up list). The service is told last, and the window goes when
+    // all is done.
     workers_.run(
         [id] {
             (void)ztUpdateJson(savedNetworksFileName, id, "Add");
-            if (const Outcome left = ztCtrl(ReqLeave, id); !left)
-                LogError(left.error());
+            std::optional<std::string> name = savedNetworkName(savedNetworksFileName, id);
+            if (!name) {
+                // The file could not be written or read: the name it held at start-up.
+                for (const SZtSave& save : ztSaves) {
+                    if (save.Id == id)
+                        name = save.Name;
+                }
+            }
+            return name ? rightAlignString(*name, 12) : std::string();
         },
-        this, [this] { hide(); });
+        this,
+        [this, id](const std::string& paddedName) {
+            emit networkLeft(id, paddedName);
+            workers_.run(
+                [id] {
+                    if (const Outcome left = ztCtrl(ReqLeave, id); !left)
+                        LogError(left.error());
+                },
+                this, [this] { hide(); });
+        });
 }
 
 }  // namespace vorna

@@ -4,7 +4,10 @@
 // change the main window's lists through the signals below.
 #include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/threads/gui_handoff.h"
 #include "core/service/local_api.h"
@@ -38,6 +41,11 @@ class NetworkControlWindow : public QWidget {
     // lists exist.
     void connectListActions();
 
+    // A refresh's networks, while the connected view is open: its details and permissions
+    // follow the service's record (a box whose change is on its way to the service is left as
+    // the user set it); it closes when its network is no longer listed or serviceGone.
+    void followRefresh(const std::vector<SZtNetwok>& networks, bool serviceGone);
+
   signals:
     // The network id was left: its connected button goes, a saved button with the saved name
     // (padded, or empty) comes.
@@ -50,6 +58,10 @@ class NetworkControlWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The window's title (the network's name) and its accessible name.
+    void setTitle(const std::string& name, const std::string& id);
+    // The details, the boxes (but those being sent) and the title of network.
+    void showDetails(const SZtNetwok& network);
     void fillWith(std::initializer_list<QWidget*> widgets);
     void placeBesideMainWindow(int leftOfMain);
     void watchPermission(QCheckBox* box, ReqKind kind);
@@ -74,6 +86,8 @@ class NetworkControlWindow : public QWidget {
 
     const QWidget& main_;
     QPointer<CustomButton> savedButton_;  // the saved button that opened the saved view
+    std::optional<SZtNetwok> shown_;      // the connected view's record; none: the saved view
+    std::set<QCheckBox*> sending_;        // boxes whose change is on its way to the service
     Workers workers_;
 };
 

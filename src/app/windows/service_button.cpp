@@ -9,7 +9,18 @@
 
 namespace vorna {
 
-std::optional<ServiceState> serviceStateFor(const platform::CommandResult& query) {
+namespace {
+
+bool noServiceManagerKnowsIt(const platform::CommandResult& query) {
+    return query.error && query.error->kind == ErrorKind::NoSuchService;
+}
+
+}  // namespace
+
+std::optional<ServiceState> serviceStateFor(const platform::CommandResult& query,
+                                            bool apiAnswered) {
+    if (noServiceManagerKnowsIt(query))
+        return apiAnswered ? ServiceState::RunningUnmanaged : ServiceState::NoService;
     if (query.error) {
         LogError(*query.error);
         return ServiceState::Unknown;
@@ -26,18 +37,59 @@ std::optional<ServiceState> serviceStateFor(const platform::CommandResult& query
     return std::nullopt;
 }
 
+std::optional<ServiceState> ServiceStateReader::next(const platform::CommandResult& query,
+                                                     bool apiAnswered) {
+    const std::optional<ServiceState> state = serviceStateFor(query, apiAnswered);
+    if (!noServiceManagerKnowsIt(query)) {
+        unmanaged_.reset();
+        return state;
+    }
+    if (unmanaged_ != state) {
+        unmanaged_ = state;
+        if (state == ServiceState::RunningUnmanaged) {
+            LogInfo("service: " + query.error->text +
+                    "; its API answers: running, not controllable from here");
+        } else {
+            LogError(*query.error);
+        }
+    }
+    return state;
+}
+
 QString serviceButtonText(ServiceState state) {
     switch (state) {
         case ServiceState::NotAsked:
             break;
         case ServiceState::Unknown:
+        case ServiceState::NoService:
             return QCoreApplication::translate("ServiceButton", "Server 状态未知 ");
+        case ServiceState::RunningUnmanaged:
+            return QCoreApplication::translate("ServiceButton", "Service RUNNING 无法控制");
         case ServiceState::Stopped:
             return QCoreApplication::translate("ServiceButton", "Service STOPPED 点击启动");
         case ServiceState::Running:
             return QCoreApplication::translate("ServiceButton", "Service RUNNING 点击停止");
     }
     return QCoreApplication::translate("ServiceButton", " Server[未知] ");
+}
+
+ServiceProblem serviceProblemFor(ServiceState state, bool answered, bool homeExists) {
+    if (answered)
+        return ServiceProblem::None;
+    switch (state) {
+        case ServiceState::Stopped:
+            return ServiceProblem::Stopped;
+        case ServiceState::NoService:
+            return homeExists ? ServiceProblem::StoppedUnmanaged : ServiceProblem::NotInstalled;
+        case ServiceState::NotAsked:
+        case ServiceState::Unknown:
+            // The state is not known, but without its home folder there is no service.
+            return homeExists ? ServiceProblem::None : ServiceProblem::NotInstalled;
+        case ServiceState::Running:
+        case ServiceState::RunningUnmanaged:
+            break;  // starting up, or not answering for a moment
+    }
+    return ServiceProblem::None;
 }
 
 std::optional<ServiceTap> serviceTapFor(ServiceState state) {

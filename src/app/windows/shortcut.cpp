@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/i18n/ui_language.h"
 #include "app/windows/info_window.h"
 #include "core/log/logger.h"
 #include "core/report/reports.h"
@@ -30,7 +31,7 @@ QShortcut* ShortcutConf(QWidget* window, std::function<void()> handler) {
 }
 
 std::string currentReport() {
-    return diagnosticReport(takeReportSnapshot());
+    return diagnosticReport(takeUiReportSnapshot());
 }
 
 std::function<void()> infoShortcutHandler(InfoWindowSource source,

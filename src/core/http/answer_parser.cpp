@@ -31,12 +31,9 @@ bool hasForbiddenControl(std::string_view text) {
     });
 }
 
+// RFC 9110 5.6.3: the optional white space around a field value or a list element.
 std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
+    return trimmed(text, " \t");
 }
 
 // Calls each with every element of a comma-separated list, blanks around it removed; the
@@ -55,8 +52,7 @@ Outcome forEachElement(std::string_view list, Each each) {
 
 }  // namespace
 
-AnswerParser::AnswerParser(uint64_t bodyLimit, bool noBody)
-    : bodyLimit_(bodyLimit), noBody_(noBody) {}
+AnswerParser::AnswerParser(uint64_t bodyLimit) : bodyLimit_(bodyLimit) {}
 
 std::unexpected<Error> AnswerParser::refuse(std::string cause) {
     state_ = State::Failed;
@@ -259,7 +255,7 @@ Outcome AnswerParser::onEndOfHead() {
         state_ = State::StatusLine;  // an interim answer: the real one follows
         return {};
     }
-    if (noBody_ || status_ == 204 || status_ == 304) {
+    if (status_ == 204 || status_ == 304) {
         state_ = State::Done;
         return {};
     }

@@ -2,14 +2,23 @@
 // Reads one HTTP/1.x answer from a connection's bytes, in whatever pieces they arrive; no
 // socket of its own, so every rule below is tried on bytes alone.
 //
+// What it reads, and why. The service's API answers GET, POST (PUT the same) and DELETE, never
+// HEAD, with one JSON document on a connection that closes after it. Beyond that answer's own
+// form, a conforming HTTP/1.1 peer (a later service, a proxy-free test server) may send what
+// RFC 9112 and 9110 require every client to read, so that is read too and nothing else:
+//  - the chunked transfer coding, which a recipient must be able to parse (RFC 9112 7.1), its
+//    trailer section included: checked and dropped (7.1.2);
+//  - interim answers (1xx) before the final one, which a client must parse even when it did
+//    not ask for them (RFC 9110 15.2); 101 is refused, since the client never asks to switch;
+//  - the three framings of a body (RFC 9112 6.3): chunked, else Content-Length, else until the
+//    connection ends; 204 and 304 have none. The requests never say HEAD, so the answer to it
+//    (a length with no body) is not provided for.
 // The status line is HTTP/1.0 or HTTP/1.1 with a three-digit code; header names are matched
-// without regard to case; interim answers (1xx) are skipped, except 101, which is refused. The
-// body is framed by Transfer-Encoding: chunked, else by Content-Length, else by the end of the
-// connection; the answer to HEAD, 204 and 304 have none. Anything malformed (a folded or broken
-// header line, differing or non-numeric lengths, a length or chunk size that does not fit in
-// 64 bits, a head over answerHeadLimit) is an error of kind BadAnswer; a body over its limit is
-// one of kind TooLarge with tooLargeCause's text, found before the body when it is declared.
-// Error texts are causes alone and never repeat the answer's bytes.
+// without regard to case. Anything malformed (a folded or broken header line, differing or
+// non-numeric lengths, a length or chunk size that does not fit in 64 bits, a head over
+// answerHeadLimit) is an error of kind BadAnswer; a body over its limit is one of kind
+// TooLarge with tooLargeCause's text, found before the body when it is declared. Error texts
+// are causes alone and never repeat the answer's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,9 +35,8 @@ inline constexpr size_t answerHeadLimit = 64 * 1024;
 
 class AnswerParser {
   public:
-    // bodyLimit: the most bytes the body may hold. noBody: the request was HEAD, so the answer
-    // ends with its head whatever that declares.
-    AnswerParser(uint64_t bodyLimit, bool noBody);
+    // bodyLimit: the most bytes the body may hold.
+    explicit AnswerParser(uint64_t bodyLimit);
 
     // Reads from the front of bytes and returns how many it used. It stops short at a line
     // that has not ended yet (pass those bytes again, followed by the next ones) and at the end
@@ -90,7 +98,6 @@ class AnswerParser {
     Outcome onChunkSize(std::string_view text);
 
     uint64_t bodyLimit_;
-    bool noBody_;
     State state_ = State::StatusLine;
     bool offered_ = false;  // any byte has been given
     size_t headBytes_ = 0;

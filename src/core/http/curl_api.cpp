@@ -1,28 +1,14 @@
 #include "core/http/curl_api.h"
 
-#include "platform/shared_library.h"
-
 namespace vorna::http {
 
 Result<CurlApi> loadCurlApi(const std::string& libraryName) {
-    const auto library = platform::SharedLibrary::open(libraryName);
-    if (!library)
-        return std::unexpected(library.error());
-    CurlApi api;
-    platform::EntryPointLookup find(*library);
-    find(api.globalInit, "curl_global_init");
-    find(api.easyInit, "curl_easy_init");
-    find(api.easyCleanup, "curl_easy_cleanup");
-    find(api.easyReset, "curl_easy_reset");
-    find(api.easySetopt, "curl_easy_setopt");
-    find(api.easyPerform, "curl_easy_perform");
-    find(api.easyGetinfo, "curl_easy_getinfo");
-    find(api.easyStrerror, "curl_easy_strerror");
-    find(api.slistAppend, "curl_slist_append");
-    find(api.slistFreeAll, "curl_slist_free_all");
-    if (!find.outcome())
-        return std::unexpected(find.outcome().error());
-    return initialisedCurlApi(api);
+    const auto loaded = platform::loadEntryPoints<CurlApi>(
+        libraryName,
+        [](auto& lookup, CurlApi& api) { VORNA_CURL_ENTRY_POINTS(VORNA_ENTRY_POINT_LOOKUP) });
+    if (!loaded)
+        return loaded;
+    return initialisedCurlApi(*loaded);
 }
 
 Result<CurlApi> initialisedCurlApi(const CurlApi& api) {

@@ -8,22 +8,26 @@
 #include <string>
 
 #include "base/error.h"
+#include "platform/shared_library.h"
 
 namespace vorna::http {
 
-// Named after the functions without their "curl_" prefix: libcurl's headers define some of
-// those names as macros.
+// The entry points, each as X(member, function): the member is named after the function
+// without its "curl_" prefix. This list alone makes the table, its loading and its linked form.
+#define VORNA_CURL_ENTRY_POINTS(X)      \
+    X(globalInit, curl_global_init)     \
+    X(easyInit, curl_easy_init)         \
+    X(easyCleanup, curl_easy_cleanup)   \
+    X(easyReset, curl_easy_reset)       \
+    X(easySetopt, curl_easy_setopt)     \
+    X(easyPerform, curl_easy_perform)   \
+    X(easyGetinfo, curl_easy_getinfo)   \
+    X(easyStrerror, curl_easy_strerror) \
+    X(slistAppend, curl_slist_append)   \
+    X(slistFreeAll, curl_slist_free_all)
+
 struct CurlApi {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_easy_reset) easyReset = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&curl_slist_append) slistAppend = nullptr;
-    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    VORNA_CURL_ENTRY_POINTS(VORNA_ENTRY_POINT_MEMBER)
 };
 
 // The table every transfer of the program uses, made on the first call (from whichever thread

@@ -19,14 +19,9 @@ bool isFollowedRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
+// A header line as libcurl hands it over, with its line break, or a field's value.
+std::string_view withoutBlanks(std::string_view text) {
+    return trimmed(text, " \t\r\n");
 }
 
 // One hop of a download: the answer being received and what became of it.
@@ -96,12 +91,12 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target) {
         hop.startAnswer(line);
         return length;
     }
-    const std::string_view content = trimmed(line);
+    const std::string_view content = withoutBlanks(line);
     if (content.empty())
         return hop.endOfHead() ? length : 0;
     const size_t colon = content.find(':');
     if (colon != std::string_view::npos) {
-        hop.field(content.substr(0, colon), trimmed(content.substr(colon + 1)));
+        hop.field(content.substr(0, colon), withoutBlanks(content.substr(colon + 1)));
     }
     return length;
 }

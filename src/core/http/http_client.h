@@ -2,10 +2,10 @@
 // The program's HTTP client.
 //
 // Two profiles:
-//  - the service's local API (sendLocal): plain HTTP/1.1 to a numeric loopback address over a
-//    socket of its own, without libcurl; a fresh connection per request (the service stalls
-//    kept-alive replies on delayed acknowledgements), never a proxy (it would see the token),
-//    no redirects, a 10 s limit on the whole exchange so a hung service cannot freeze the
+//  - the service's local API (sendLocal): plain HTTP/1.1 to 127.0.0.1 over a socket of its
+//    own, without libcurl; a fresh connection per request (the service stalls kept-alive
+//    replies on delayed acknowledgements), never a proxy (it would see the token), no
+//    redirects, a 10 s limit on the whole exchange so a hung service cannot freeze the
 //    refresh loop;
 //  - downloads (download), through libcurl: GET, up to 10 redirects in a row, proxies from
 //    HTTP_PROXY, HTTPS_PROXY and NO_PROXY (either spelling), gzip offered and unpacked,
@@ -54,9 +54,10 @@ inline size_t spareBytes(const Response& response) {
 inline constexpr std::chrono::seconds localApiTimeLimit{10};
 
 // One request to the service's local API, the whole exchange (connecting, sending, receiving)
-// within timeLimit. Fails before connecting when the method is not a token, the URL is not
-// "http://" to a numeric address (local_url.h), or a header holds a control character or is
-// one the client writes itself (Host, Connection, Content-Length, Transfer-Encoding, Expect).
+// within timeLimit. Fails before connecting when the method is not one the service answers
+// (GET, POST, PUT, DELETE), the URL is not "http://127.0.0.1:<port>/..." (local_url.h), or a
+// header holds a control character or is one the client writes itself (Host, Connection,
+// Content-Length, Transfer-Encoding, Expect).
 // Kinds: ConnectionRefused, Timeout ("timed out after N ms ..."), BadAnswer for an answer that
 // breaks HTTP/1.1 or ends early, TooLarge with tooLargeCause's text when the body would exceed
 // maxAnswerBytes (a declared length is refused before its body), Other.

@@ -1,5 +1,5 @@
-// The local API profile: plain HTTP/1.1 to a numeric address on a fresh connection of our own,
-// never through a proxy and never through a name lookup. The refresh loop sends three of these
+// The local API profile: plain HTTP/1.1 to 127.0.0.1 on a fresh connection of our own, never
+// through a proxy and never through a name lookup. The refresh loop sends three of these
 // a second for as long as the program runs, so what can be kept from one request to the next
 // (the request's head, the receive buffer) is kept per thread.
 #include <algorithm>
@@ -23,14 +23,10 @@ using detail::failureText;
 using platform::Deadline;
 using platform::TcpConnection;
 
-bool isMethodToken(std::string_view method) {
-    if (method.empty())
-        return false;
-    for (const char c : method) {
-        if (c < 'A' || c > 'Z')
-            return false;
-    }
-    return true;
+// The methods the service's API and its simulator answer. (HEAD, whose answer would declare a
+// body that never comes, is not among them.)
+bool isServiceMethod(std::string_view method) {
+    return method == "GET" || method == "POST" || method == "PUT" || method == "DELETE";
 }
 
 bool isHeaderName(std::string_view name) {
@@ -55,7 +51,7 @@ bool isClientsOwnField(std::string_view name) {
 
 // Methods that give the content a meaning: sent without a body, they still say so.
 bool expectsContent(std::string_view method) {
-    return method == "POST" || method == "PUT" || method == "PATCH";
+    return method == "POST" || method == "PUT";
 }
 
 // One byte more than the longest line the answer parser accepts: a full buffer always moves it
@@ -76,9 +72,7 @@ void writeHead(std::string& head, const Request& request, const LocalUrl& url) {
     head.clear();
     head += request.method;
     head += ' ';
-    if (!url.target.starts_with('/'))
-        head += '/';
-    head += url.target;
+    head += url.target.empty() ? "/" : url.target;
     head += " HTTP/1.1\r\nHost: ";
     head += url.authority;
     // The service stalls answers on kept-alive connections: each request has its own.
@@ -158,8 +152,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     };
 
     // Everything that could change what is sent is checked before a connection is made.
-    if (!isMethodToken(request.method))
-        return failWith("invalid method");
+    if (!isServiceMethod(request.method))
+        return failWith("unsupported method");
     const auto url = parseLocalUrl(request.url);
     if (!url)
         return failWith(url.error().text);
@@ -176,9 +170,7 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
 
     auto connection = TcpConnection::open(url->address, deadline);
     if (!connection) {
-        std::string address(url->authority);
-        if (address.back() == ']' || address.find(':') == std::string::npos)
-            address += ":80";
+        const std::string address(url->authority);
         return stepFailed("connect " + address, "connecting to " + address, connection.error());
     }
     const std::string_view pieces[] = {buffers.head,
@@ -186,7 +178,7 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     if (auto sent = connection->sendAll(pieces, deadline); !sent)
         return stepFailed("send the request", "sending the request", sent.error());
 
-    AnswerParser parser(maxAnswerBytes, request.method == "HEAD");
+    AnswerParser parser(maxAnswerBytes);
     if (auto received = receiveAnswer(*connection, parser, buffers.received.get(), deadline);
         !received) {
         const Error& error = received.error();

@@ -1,7 +1,8 @@
 #include "core/http/request_text.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "base/text.h"
 
 namespace vorna::http {
 
@@ -54,24 +55,7 @@ bool hasControlCharacter(std::string_view text) {
 }
 
 std::string shownUrl(std::string_view url) {
-    std::string shown;
-    for (const char c : urlWithoutQuery(url)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return escapedControls(urlWithoutQuery(url));
 }
 
 std::string failureText(std::string_view method, std::string_view url, std::string_view cause) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,21 +73,13 @@ inline bool read(od::value value, std::string& out) {
 
 template <std::integral I>
 requires(!std::same_as<I, bool>) bool read(od::value value, I& out) {
-    if constexpr (std::is_signed_v<I>) {
-        int64_t number = 0;
-        if (value.get_int64().get(number))
-            return nullInstead(value);
-        if (!std::in_range<I>(number))
-            return false;
-        out = static_cast<I>(number);
-    } else {
-        uint64_t number = 0;
-        if (value.get_uint64().get(number))
-            return nullInstead(value);
-        if (!std::in_range<I>(number))
-            return false;
-        out = static_cast<I>(number);
-    }
+    // Read at the widest of its signedness, then narrowed only when it fits.
+    std::conditional_t<std::is_signed_v<I>, int64_t, uint64_t> number = 0;
+    if (value.get(number))
+        return nullInstead(value);
+    if (!std::in_range<I>(number))
+        return false;
+    out = static_cast<I>(number);
     return true;
 }
 

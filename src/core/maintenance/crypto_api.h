@@ -8,21 +8,26 @@
 #include <string>
 
 #include "base/error.h"
+#include "platform/shared_library.h"
 
 namespace vorna {
 
-// Named after the functions without their "EVP_" prefix.
+// The entry points, each as X(member, function): the member is named after the function
+// without its "EVP_" prefix. This list alone makes the table, its loading and its linked form.
+#define VORNA_CRYPTO_ENTRY_POINTS(X)                    \
+    X(mdCtxNew, EVP_MD_CTX_new)                         \
+    X(mdCtxFree, EVP_MD_CTX_free)                       \
+    X(md5, EVP_md5)                                     \
+    X(digestInitEx, EVP_DigestInit_ex)                  \
+    X(digestUpdate, EVP_DigestUpdate)                   \
+    X(digestFinalEx, EVP_DigestFinal_ex)                \
+    X(pkeyNewRawPublicKey, EVP_PKEY_new_raw_public_key) \
+    X(pkeyFree, EVP_PKEY_free)                          \
+    X(digestVerifyInit, EVP_DigestVerifyInit)           \
+    X(digestVerify, EVP_DigestVerify)
+
 struct CryptoApi {
-    decltype(&EVP_MD_CTX_new) mdCtxNew = nullptr;
-    decltype(&EVP_MD_CTX_free) mdCtxFree = nullptr;
-    decltype(&EVP_md5) md5 = nullptr;
-    decltype(&EVP_DigestInit_ex) digestInitEx = nullptr;
-    decltype(&EVP_DigestUpdate) digestUpdate = nullptr;
-    decltype(&EVP_DigestFinal_ex) digestFinalEx = nullptr;
-    decltype(&EVP_PKEY_new_raw_public_key) pkeyNewRawPublicKey = nullptr;
-    decltype(&EVP_PKEY_free) pkeyFree = nullptr;
-    decltype(&EVP_DigestVerifyInit) digestVerifyInit = nullptr;
-    decltype(&EVP_DigestVerify) digestVerify = nullptr;
+    VORNA_CRYPTO_ENTRY_POINTS(VORNA_ENTRY_POINT_MEMBER)
 };
 
 // The table the program uses, made on the first call (from whichever thread gets there first;

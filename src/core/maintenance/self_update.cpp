@@ -56,38 +56,44 @@ Result<std::string> fetchSignature(const std::string& address) {
     return signature;
 }
 
-// Downloads the update into target. Returns false without a message when the answer is no
-// update; failures are logged and also give false.
-bool downloadUpdate(const std::string& address, DownloadFile& target) {
+// Downloads the update into target: true when it is there, false without a message when the
+// answer is no update; failures are logged and returned.
+Result<bool> downloadUpdate(const std::string& address, DownloadFile& target) {
     const auto answer = downloadInto(address, target, isUpdate, updateSizeLimit);
     if (!answer) {
         LogError(answer.error());
-        return false;
+        return std::unexpected(answer.error());
     }
     if (!answer->bodyRead)
         return false;
     const uint64_t declared = answer->head.declaredLength.value_or(0);
     if (target.size() != declared) {
-        LogError(Error("GET " + http::urlWithoutQuery(address) + ": " +
-                       std::to_string(target.size()) + " of " + std::to_string(declared) +
-                       " bytes received"));
-        return false;
+        Error cut("GET " + http::urlWithoutQuery(address) + ": " + std::to_string(target.size()) +
+                  " of " + std::to_string(declared) + " bytes received");
+        LogError(cut);
+        return fail(std::move(cut));
     }
     return true;
 }
 
 // Deletes the download unless it carries the publisher's signature.
-bool acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
+Outcome acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
     const auto signature = fetchSignature(setup.updateAddress + ".sig");
     const Outcome checked = signature
                                 ? verifyUpdateSignature(download, *signature, setup.publicKeyHex)
                                 : Outcome(std::unexpected(signature.error()));
     if (checked)
-        return true;
+        return {};
     std::error_code ignored;
     fs::remove(download, ignored);
     LogError("升级文件验证失败,已删除:", checked.error());
-    return false;
+    return fail("the downloaded build was rejected: " + checked.error().text);
+}
+
+UpdateCheckResult failed(std::string why) {
+    UpdateCheckResult result;
+    result.failure = Error(std::move(why));
+    return result;
 }
 
 }  // namespace
@@ -97,7 +103,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const auto executable = setup.executablePath();
     if (!executable) {
         console << "获取程序路径失败: " << executable.error().text << std::endl;
-        return {};
+        return failed(executable.error().text);
     }
     const fs::path exe = *executable;
     console << "程序路径: " << exe.string() << '\n'
@@ -109,10 +115,13 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const fs::path backup = fs::path(exe.native() + fs::path(".bk").native());
 
     DownloadFile target(tmp);
-    if (!downloadUpdate(setup.updateAddress, target))
-        return {};
-    if (!acceptOnlySigned(setup, tmp))
-        return {};
+    const Result<bool> downloaded = downloadUpdate(setup.updateAddress, target);
+    if (!downloaded)
+        return failed(downloaded.error().text);
+    if (!*downloaded)
+        return {};  // the server has nothing newer
+    if (const Outcome signedBuild = acceptOnlySigned(setup, tmp); !signedBuild)
+        return failed(signedBuild.error().text);
 
     // The new build runs with the same rights as the one it replaces (a fresh file would not
     // be executable where the system keeps such a bit).
@@ -121,19 +130,21 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     if (!failure)
         fs::permissions(tmp, exePermissions, fs::perm_options::replace, failure);
     if (failure) {
-        console << "chmod " << tmp.string() << ": " << failure.message() << std::flush;
-        return {};
+        const std::string why = "chmod " + tmp.string() + ": " + failure.message();
+        console << why << std::flush;
+        return failed(why);
     }
 
     // A backup left by an earlier swap makes way for the current build.
     fs::remove(backup, failure);
     if (failure) {
-        console << "remove " << backup.string() << ": " << failure.message() << std::flush;
-        return {};
+        const std::string why = "remove " + backup.string() + ": " + failure.message();
+        console << why << std::flush;
+        return failed(why);
     }
     if (auto moved = setup.replaceFile(exe, backup); !moved) {
         console << moved.error().text << std::flush;
-        return {};
+        return failed(moved.error().text);
     }
     if (auto moved = setup.replaceFile(tmp, exe); !moved) {
         console << moved.error().text << std::flush;
@@ -141,10 +152,10 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
         if (auto restored = setup.replaceFile(backup, exe); !restored) {
             LogError("恢复程序失败:", restored.error());
         }
-        return {};
+        return failed(moved.error().text);
     }
     LogInfo("App downloaded and moved successfully.");
-    return {exe.string(), true};
+    return {exe.string(), true, std::nullopt};
 }
 
 UpdateCheckResult checkUpdateApp(std::string_view startName) {

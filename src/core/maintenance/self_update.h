@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ inline constexpr uint64_t updateThresholdBytes = 1024;
 struct UpdateCheckResult {
     std::string path;  // the executable path when updated, otherwise empty
     bool updated = false;
+    // Why the check failed (the server unreachable, a download cut short, a rejected
+    // signature, a file that could not be moved); none when it succeeded or the server has
+    // nothing newer.
+    std::optional<Error> failure;
 };
 
 struct UpdateCheckSetup {

@@ -16,20 +16,21 @@ std::string trafficLine(const char* label, uint64_t bytes, uint64_t packets) {
     return std::string(label) + numbers;
 }
 
-void appendNetwork(std::string& out, const SZtNetwok& net, const SNetIOStat* traffic) {
+void appendNetwork(std::string& out, const SZtNetwok& net, const SNetIOStat* traffic,
+                   const ReportLabels& labels) {
     out += "-------- [ " + leftAlignString(net.Name, 12) + " ] --------\r\n";
-    out += "网卡名称: " + net.PortDeviceName + "\r\n";
-    out += "网络编号: " + net.Id + "\r\n";
+    out += labels.adapter + net.PortDeviceName + "\r\n";
+    out += labels.networkId + net.Id + "\r\n";
     for (const std::string& address : net.AssignedAddresses) {
-        out += "私有地址: " + address + "\r\n";
+        out += labels.address + address + "\r\n";
     }
-    out += "硬件地址: " + net.Mac + "\r\n";
-    out += "网络类型: " + net.Type + "\r\n";
-    out += "网络状态: " + net.Status + "\r\n";
+    out += labels.mac + net.Mac + "\r\n";
+    out += labels.type + net.Type + "\r\n";
+    out += labels.status + net.Status + "\r\n";
 
     if (traffic != nullptr) {
-        out += trafficLine("发送数据: ", traffic->BytesSent, traffic->PacketsSent);
-        out += trafficLine("接收数据: ", traffic->BytesRecv, traffic->PacketsRecv);
+        out += trafficLine(labels.sent, traffic->BytesSent, traffic->PacketsSent);
+        out += trafficLine(labels.received, traffic->BytesRecv, traffic->PacketsRecv);
     }
     out += "\r\n";
 }
@@ -39,9 +40,11 @@ std::string networkReport(const ReportSnapshot& snapshot) {
     std::string out;
     if (!snapshot.networks)
         return out;
+    const ReportLabels& labels = reportLabels(snapshot.language);
     for (const SZtNetwok& net : *snapshot.networks) {
         const auto traffic = snapshot.traffic.find(net.Id);
-        appendNetwork(out, net, traffic == snapshot.traffic.end() ? nullptr : &traffic->second);
+        appendNetwork(out, net, traffic == snapshot.traffic.end() ? nullptr : &traffic->second,
+                      labels);
     }
     return out;
 }

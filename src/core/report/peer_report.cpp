@@ -62,9 +62,11 @@ void appendPeerReport(std::string& out, const ReportSnapshot& snapshot) {
 
     // About eighty bytes a line: one allocation for the whole section in most cases.
     out.reserve(out.size() + 256 + (peers ? peers->size() * 96 : 0));
-    out += "-------- 节点连接信息 --------\r\n";
-    out +=
-        " <节点id>   <版本>   <角色>   <延迟> <连接类型> <最近发送> <最近接收>    <地址/端口>\r\n";
+    const ReportLabels& labels = reportLabels(snapshot.language);
+    out += labels.peersTitle;
+    out += "\r\n";
+    out += labels.peersHeader;
+    out += "\r\n";
     if (peers) {
         for (const SZtPeer& peer : *peers)
             appendPeer(out, peer, nowMillis);

@@ -11,6 +11,30 @@
 
 namespace vorna {
 
+// The language of the report's labels. The Chinese report is the program's own; the English
+// one has the same layout, each label as wide as its Chinese one.
+enum class ReportLanguage { Chinese, English };
+
+// The labels of the report in one language, each with its trailing ": " where it has one.
+struct ReportLabels {
+    const char* adapter;
+    const char* networkId;
+    const char* address;
+    const char* mac;
+    const char* type;
+    const char* status;
+    const char* sent;
+    const char* received;
+    const char* peersTitle;  // the peer section's title line, without its line end
+    const char* peersHeader;
+    const char* localTitle;
+    const char* nodeId;
+    const char* primaryPort;
+    const char* alternatePort;
+    const char* online;
+};
+const ReportLabels& reportLabels(ReportLanguage language);
+
 struct ReportSnapshot {
     NetworkList networks;
     PeerList peers;
@@ -19,6 +43,7 @@ struct ReportSnapshot {
     // has not been sampled yet has none.
     std::map<std::string, SNetIOStat> traffic;
     std::chrono::system_clock::time_point now;
+    ReportLanguage language = ReportLanguage::Chinese;
 };
 
 // The context's networks, peers and status, the traffic of the networks' adapters, and now.

@@ -32,20 +32,12 @@ Error entryError(const std::string& key, const Error& error) {
     return Error("json: saved network \"" + key + "\": " + std::string(what), error.kind);
 }
 
-// The service writes its port and token files without white space, but an editor or `echo`
-// ends them with a line break.
-std::string_view trimmedAsciiSpace(std::string_view text) {
-    constexpr std::string_view space = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 // The token travels in the request's query: only characters that mean nothing there are taken.
 // The text never shows the token itself.
 Result<std::string> tokenFrom(const fs::path& path, std::string_view content) {
-    const std::string_view token = trimmedAsciiSpace(content);
+    // The service writes its port and token files without white space, but an editor or `echo`
+    // ends them with a line break.
+    const std::string_view token = trimmed(content);
     if (token.empty())
         return fail("read " + path.string() + ": the file holds no token", ErrorKind::BadAnswer);
     for (const char c : token) {
@@ -62,7 +54,7 @@ Result<std::string> tokenFrom(const fs::path& path, std::string_view content) {
 }
 
 Result<std::string> portFrom(const fs::path& path, std::string_view content) {
-    const std::string_view port = trimmedAsciiSpace(content);
+    const std::string_view port = trimmed(content);
     unsigned value = 0;
     bool valid = !port.empty() && port.size() <= 5;
     for (const char c : port) {

@@ -40,7 +40,9 @@ fs::path temporaryPathBeside(const fs::path& target) {
 
 Outcome replacePrivateFile(const fs::path& target, std::string_view content) {
     const fs::path temporary = temporaryPathBeside(target);
-    if (auto written = platform::writeNewPrivateFile(temporary, content); !written)
+    if (auto written =
+            platform::writeNewFile(temporary, content, {.userOnly = true, .durable = true});
+        !written)
         return written;
     if (auto replaced = platform::replaceFile(temporary, target); !replaced) {
         std::error_code ignored;

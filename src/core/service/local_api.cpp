@@ -56,20 +56,6 @@ std::string shownId(std::string_view id) {
     return shown;
 }
 
-// The service's address is "http://127.0.0.1:" followed by the port file's text. Anything but
-// digits there (a "@", "/" or "#", say) could send the token to another host.
-Outcome checkServiceAddress(std::string_view baseURL) {
-    constexpr std::string_view loopback = "http://127.0.0.1:";
-    const bool local = baseURL.starts_with(loopback) && baseURL.size() > loopback.size();
-    bool digits = local;
-    for (const char c : local ? baseURL.substr(loopback.size()) : std::string_view())
-        digits = digits && isDecimalDigit(c);
-    if (!digits)
-        return fail("the service address is not " + std::string(loopback) +
-                    "<port>: check zerotier-one.port");
-    return {};
-}
-
 // A decoded answer replaces its part of the context whole; one that did not decode changes
 // nothing.
 template <class T>
@@ -98,9 +84,6 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
         return fail("invalid network id \"" + shownId(nwid) + "\": not 16 hexadecimal digits");
     }
 
-    if (auto address = checkServiceAddress(ztCtrlInfo.BaseURL); !address)
-        return address;
-
     http::Request request;
     request.method = form->method;
     request.url = ztCtrlInfo.BaseURL + form->path;
@@ -116,6 +99,7 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     }
     request.headers.emplace_back("Content-Type", "application/json");
 
+    // The client refuses any URL but http://127.0.0.1:<port>/..., before it connects.
     auto response = http::sendLocal(request);
     if (!response)
         return std::unexpected(response.error());

@@ -87,4 +87,18 @@ Outcome ztUpdateJson(std::string_view fileName, std::string_view nwid, std::stri
     }
 }
 
+std::optional<std::string> savedNetworkName(std::string_view fileName, std::string_view nwid) {
+    // The file is replaced whole by each update, so a read sees one version or the other.
+    const auto saved = readSavedNetworksFile(platform::savedNetworksPath(fileName));
+    if (!saved || !saved->is_object())
+        return std::nullopt;
+    const auto entry = saved->find(std::string(nwid));
+    if (entry == saved->end() || !entry->is_object())
+        return std::nullopt;
+    const auto name = entry->find("name");
+    if (name == entry->end() || !name->is_string())
+        return std::nullopt;
+    return name->get<std::string>();
+}
+
 }  // namespace vorna

@@ -26,7 +26,12 @@ CommandResult runCmd_ZtOne_Restart() {
 }
 
 CommandResult runCmd_ZtOne_getStatus() {
-    return loggingError(platform::serviceQuery());
+    CommandResult result = platform::serviceQuery();
+    // A service that no service manager here knows (run by hand, in a container, under another
+    // init) is a steady finding, not a failure of each query: the refresh logs it once.
+    if (result.error && result.error->kind == ErrorKind::NoSuchService)
+        return result;
+    return loggingError(std::move(result));
 }
 
 CommandResult runCmd_ZtOne_Ctrl(std::string_view verb) {

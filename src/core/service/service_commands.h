@@ -13,6 +13,8 @@ using platform::CommandResult;
 CommandResult runCmd(std::string_view program, std::string_view arg1, std::string_view arg2,
                      bool hide);
 CommandResult runCmd_ZtOne_Restart();
+// The state query; logs its error, except that of a service no service manager here knows
+// (ErrorKind::NoSuchService), which the caller reports once.
 CommandResult runCmd_ZtOne_getStatus();
 CommandResult runCmd_ZtOne_Ctrl(std::string_view verb);  // "start" or "stop"
 

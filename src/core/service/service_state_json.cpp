@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "core/json/json_parse.h"
 #include "core/json/written_form.h"
@@ -70,23 +71,17 @@ std::string parseToJSON(std::string_view text) {
     // The written form sorts the members by key in byte order and escapes as the saved-networks
     // file does; a byte that is not valid UTF-8 becomes U+FFFD there.
     nlohmann::json pairs = nlohmann::json::object();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
-        start = end + 1;
-        const auto words = fields(piece);
+    forEachPiece(text, '\n', [&pairs](std::string_view line) {
+        const auto words = fields(line);
         if (words.size() < 2)
-            continue;
+            return;
         std::string value(words[1]);
         for (size_t k = 2; k < words.size(); ++k) {
             value += ' ';
             value += words[k];
         }
         pairs[std::string(words[0])] = std::move(value);  // a later line wins
-    }
+    });
     return writtenForm(pairs);
 }
 

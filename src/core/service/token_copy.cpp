@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/text.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/file_replace.h"
@@ -11,17 +12,8 @@ namespace vorna {
 
 namespace fs = std::filesystem;
 
-namespace {
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-}  // namespace
-
 std::optional<std::string> plausibleToken(std::string_view printed) {
-    while (!printed.empty() && isBlank(printed.front()))
-        printed.remove_prefix(1);
-    while (!printed.empty() && isBlank(printed.back()))
-        printed.remove_suffix(1);
+    printed = trimmed(printed);
     if (printed.empty() || printed.size() > tokenLengthLimit)
         return std::nullopt;
     for (const char c : printed) {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/text.h"
 #include "core/build_settings.h"
 #include "core/directories.h"
 #include "core/service/file_replace.h"
@@ -33,12 +34,9 @@ bool hasControlCharacter(std::string_view text) {
     return false;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+// A line of a desktop entry, or one side of its "=", without the blanks around it.
+std::string_view withoutBlanks(std::string_view text) {
+    return trimmed(text, " \t\r");
 }
 
 }  // namespace
@@ -91,7 +89,7 @@ bool autostartEntryEnabled(std::string_view text) {
     bool inMainGroup = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = withoutBlanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#')
             continue;
@@ -102,8 +100,8 @@ bool autostartEntryEnabled(std::string_view text) {
         const size_t equals = line.find('=');
         if (!inMainGroup || equals == std::string_view::npos)
             continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = withoutBlanks(line.substr(0, equals));
+        const std::string_view value = withoutBlanks(line.substr(equals + 1));
         if (key == "Hidden" && value == "true")
             return false;
         if (key == "X-GNOME-Autostart-enabled" && value == "false")

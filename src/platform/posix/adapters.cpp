@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "platform/posix/proc_net_dev.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
@@ -19,10 +20,6 @@ constexpr std::size_t receiveColumns =
 constexpr std::size_t columnsPerLine = 16;  // the receive columns, then the same for transmit
 
 constexpr std::string_view blankCharacters = " \t\r";
-
-std::string_view trim(std::string_view text) {
-    return trimmed(text, blankCharacters);
-}
 
 // The decimal columns after "name:"; false when there are fewer than needed or one is not a
 // number.
@@ -62,11 +59,11 @@ Result<std::vector<SNetIOStat>> parseProcNetDev(std::string_view text) {
         if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) {
             continue;
         }
-        const std::string_view name = trim(line.substr(0, colon));
+        const std::string_view name = trimmed(line.substr(0, colon), blankCharacters);
         uint64_t columns[columnsPerLine] = {};
         if (name.empty() || !readColumns(line.substr(colon + 1), columns)) {
-            return std::unexpected(
-                Error("/proc/net/dev: unreadable line \"" + std::string(trim(line)) + "\""));
+            return std::unexpected(Error("/proc/net/dev: unreadable line \"" +
+                                         std::string(trimmed(line, blankCharacters)) + "\""));
         }
         SNetIOStat counters;
         counters.Name = std::string(name);
@@ -91,9 +88,8 @@ Result<std::vector<SNetIOStat>> readTable(int fd, const std::filesystem::path& p
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = posix::retryOnInterrupt(
+            [&] { return ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size())); });
         if (got < 0)
             return std::unexpected(Error(systemError("read", path, errno)));
         if (got == 0)

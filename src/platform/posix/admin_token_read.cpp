@@ -1,10 +1,5 @@
-// Reading the service's token file through pkexec, and the private files a copy of it goes to.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+// Reading the service's token file through pkexec.
+#include "base/text.h"
 #include "platform/platform.h"
 #include "platform/posix/child_process.h"
 
@@ -16,8 +11,7 @@ using Ending = AdminTokenRead::Ending;
 
 // The last line that says something: the reason pkexec or cat gave.
 std::string lastLine(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.remove_suffix(1);
+    text = trimmed(text, "\n\r ");
     const size_t start = text.rfind('\n');
     return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
 }
@@ -47,7 +41,8 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
     const std::string tokenFile = (serviceHome / "authtoken.secret").string();
     const std::string cat = posix::systemProgram("cat");
     const std::string commandLine = "pkexec " + cat + " " + tokenFile;
-    posix::BoundedRun run = posix::runChildBounded(*pkexec, {cat, tokenFile}, adminReadLimit);
+    posix::ChildRun run = posix::runChild(
+        *pkexec, {cat, tokenFile}, {.separateErrorOutput = true, .outputLimit = adminReadLimit});
     if (run.failure)
         return ended(Ending::Failed, run.failure->text);
     if (run.outputTooLarge) {
@@ -87,40 +82,6 @@ std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome) {
     return "sudo cp " + (serviceHome / "authtoken.secret").string() +
            " ~/.zeroTierOneAuthToken && sudo chown \"$USER\": ~/.zeroTierOneAuthToken && "
            "chmod 600 ~/.zeroTierOneAuthToken";
-}
-
-Outcome writeNewPrivateFile(const std::filesystem::path& path, std::string_view content) {
-    // O_EXCL with O_NOFOLLOW: a file or link put there by someone else is never written
-    // through; 0600 from the first moment, so nobody else can open it in between.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        const int code = errno;
-        return fail("create " + path.string() + ": " + errnoText(code), errnoKind(code));
-    }
-    const auto failed = [&](const char* step) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        return fail(std::string(step) + " " + path.string() + ": " + errnoText(code),
-                    errnoKind(code));
-    };
-    while (!content.empty()) {
-        const ssize_t put = ::write(fd, content.data(), content.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return failed("write");
-        content.remove_prefix(static_cast<size_t>(put));
-    }
-    if (::fsync(fd) != 0)
-        return failed("sync");
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(path.c_str());
-        return fail("close " + path.string() + ": " + errnoText(code), errnoKind(code));
-    }
-    return {};
 }
 
 }  // namespace vorna::platform

@@ -12,6 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+
+#include "base/text.h"
+#include "platform/posix/system_calls.h"
 
 extern char** environ;
 
@@ -90,12 +94,6 @@ class SpawnSetup {
     bool attributesReady_ = false;
 };
 
-void closeQuietly(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // The argument vector posix_spawn takes, pointing into program and args. An argument with a
 // NUL byte is refused: the child would see it cut short there.
 Result<std::vector<char*>> argumentVector(const std::string& program,
@@ -120,24 +118,20 @@ Result<std::string> findOnPath(std::string_view name) {
     if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
         return fail("\"" + std::string(name) + "\": a program is named without a path");
     }
-    const std::string path = searchPath();
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(':', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string directory = path.substr(start, end - start);
-        start = end + 1;
+    std::optional<std::string> found;
+    forEachPiece(searchPath(), ':', [&](std::string_view directory) {
         // Empty and relative entries would search the working directory: skip them.
-        if (directory.empty() || directory.front() != '/')
-            continue;
-        std::string candidate = directory;
+        if (found || directory.empty() || directory.front() != '/')
+            return;
+        std::string candidate(directory);
         if (candidate.back() != '/')
             candidate += '/';
         candidate += name;
         if (isExecutableFile(candidate))
-            return candidate;
-    }
+            found = std::move(candidate);
+    });
+    if (found)
+        return *found;
     return fail("\"" + std::string(name) + "\": executable file not found in PATH");
 }
 
@@ -150,15 +144,77 @@ std::string systemProgram(std::string_view name) {
     return "/usr/bin/" + std::string(name);
 }
 
-// Waits for the child and records in run (a ChildRun or a BoundedRun) how it ended.
-template <class Run>
-void waitForChild(pid_t pid, const std::string& program, Run& run) {
+namespace {
+
+// A pipe whose ends are closed on exec, so a child started by another thread at the same moment
+// never holds our write end open (our read would then wait for that child too).
+struct Pipe {
+    FileDescriptor readEnd;
+    FileDescriptor writeEnd;
+
+    bool open(int flags = 0) {
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC | flags) != 0)
+            return false;
+        readEnd = FileDescriptor(ends[0]);
+        writeEnd = FileDescriptor(ends[1]);
+        return true;
+    }
+};
+
+// One of the child's output pipes, read into text up to the limit.
+struct Stream {
+    FileDescriptor* fd;
+    std::string* text;
+    bool* overflow;
+};
+
+// Reads both streams together, so a child that fills one while we wait on the other cannot
+// stall. Past the limit a pipe is closed. False when a stop was asked (wake became readable).
+bool readStreams(std::span<Stream> streams, int wake, size_t limit) {
+    char buffer[4096];
+    for (;;) {
+        pollfd watched[3];
+        Stream* owners[3] = {};
+        nfds_t count = 0;
+        for (Stream& stream : streams) {
+            if (stream.fd->valid()) {
+                owners[count] = &stream;
+                watched[count++] = {stream.fd->get(), POLLIN, 0};
+            }
+        }
+        if (count == 0)
+            return true;
+        if (wake >= 0)
+            watched[count++] = {wake, POLLIN, 0};
+        if (retryOnInterrupt([&] { return ::poll(watched, count, -1); }) < 0)
+            return true;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            if (owners[i] == nullptr)
+                return false;
+            Stream& stream = *owners[i];
+            const ssize_t got =
+                retryOnInterrupt([&] { return ::read(stream.fd->get(), buffer, sizeof buffer); });
+            if (got <= 0) {
+                stream.fd->close();
+                continue;
+            }
+            const size_t room = limit - std::min(limit, stream.text->size());
+            stream.text->append(buffer, std::min(room, static_cast<size_t>(got)));
+            if (static_cast<size_t>(got) > room) {
+                *stream.overflow = true;
+                stream.fd->close();
+            }
+        }
+    }
+}
+
+// Waits for the child and records in run how it ended.
+void waitForChild(pid_t pid, const std::string& program, ChildRun& run) {
     int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
+    if (retryOnInterrupt([&] { return ::waitpid(pid, &status, 0); }) < 0) {
         run.failure = Error("wait for " + program + ": " + errnoText(errno));
     } else if (WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
@@ -167,134 +223,63 @@ void waitForChild(pid_t pid, const std::string& program, Run& run) {
     }
 }
 
-ChildRun runChild(const std::string& program, const std::vector<std::string>& args) {
+}  // namespace
+
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
+                  const ChildOptions& options) {
     ChildRun run;
+    const Error stopped(program + ": stopped");
     auto argv = argumentVector(program, args);
     if (!argv) {
         run.failure = argv.error();
         return run;
     }
+    if (options.stop.stop_requested()) {
+        run.failure = stopped;
+        return run;
+    }
 
-    // Close-on-exec, so a child started by another thread at the same moment never holds
-    // our write end open (our read would then wait for that child too).
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    Pipe out;
+    Pipe err;
+    Pipe wake;  // a byte arrives when a stop is asked
+    if (!out.open() || (options.separateErrorOutput && !err.open()) ||
+        (options.stop.stop_possible() && !wake.open(O_NONBLOCK))) {
         run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
         return run;
     }
-    int readEnd = pipeEnds[0];
-    int writeEnd = pipeEnds[1];
-
     SpawnSetup setup;
-    int rc = setup.prepare(writeEnd, writeEnd);
+    int rc = setup.prepare(out.writeEnd.get(),
+                           options.separateErrorOutput ? err.writeEnd.get() : out.writeEnd.get());
     pid_t pid = -1;
     if (rc == 0) {
         rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv->data(),
                            environ);
     }
-    closeQuietly(writeEnd);
+    out.writeEnd.close();
+    err.writeEnd.close();
     if (rc != 0) {
-        closeQuietly(readEnd);
         run.failure = Error("start " + program + ": " + errnoText(rc));
         return run;
     }
 
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
-        if (got > 0) {
-            run.output.append(buffer, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    closeQuietly(readEnd);
-
-    waitForChild(pid, program, run);
-    return run;
-}
-
-BoundedRun runChildBounded(const std::string& program, const std::vector<std::string>& args,
-                           size_t limit) {
-    BoundedRun run;
-    auto argv = argumentVector(program, args);
-    if (!argv) {
-        run.failure = argv.error();
-        return run;
-    }
-
-    int outPipe[2] = {-1, -1};
-    int errPipe[2] = {-1, -1};
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-        run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
-        for (int* end : {&outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]})
-            closeQuietly(*end);
-        return run;
-    }
-    SpawnSetup setup;
-    int rc = setup.prepare(outPipe[1], errPipe[1]);
-    pid_t pid = -1;
-    if (rc == 0) {
-        rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv->data(),
-                           environ);
-    }
-    closeQuietly(outPipe[1]);
-    closeQuietly(errPipe[1]);
-    if (rc != 0) {
-        closeQuietly(outPipe[0]);
-        closeQuietly(errPipe[0]);
-        run.failure = Error("start " + program + ": " + errnoText(rc));
-        return run;
-    }
-
-    // Both pipes are read together, so a child that fills one while we wait on the other
-    // cannot stall. Past the limit a pipe is closed: the child's next write fails and it ends.
-    struct Stream {
-        int fd;
-        std::string* text;
-        bool* overflow;
-    };
     bool errorOverflow = false;
-    Stream streams[2] = {{outPipe[0], &run.output, &run.outputTooLarge},
-                         {errPipe[0], &run.errorOutput, &errorOverflow}};
-    char buffer[4096];
-    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
-        pollfd watched[2];
-        nfds_t count = 0;
-        for (const Stream& stream : streams) {
-            if (stream.fd >= 0)
-                watched[count++] = {stream.fd, POLLIN, 0};
-        }
-        if (::poll(watched, count, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (nfds_t i = 0; i < count; ++i) {
-            if (watched[i].revents == 0)
-                continue;
-            Stream& stream = streams[0].fd == watched[i].fd ? streams[0] : streams[1];
-            const ssize_t got = ::read(stream.fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                closeQuietly(stream.fd);
-                continue;
-            }
-            const size_t room = limit - std::min(limit, stream.text->size());
-            stream.text->append(buffer, std::min(room, static_cast<size_t>(got)));
-            if (static_cast<size_t>(got) > room) {
-                *stream.overflow = true;
-                closeQuietly(stream.fd);
-            }
-        }
+    Stream streams[2] = {{&out.readEnd, &run.output, &run.outputTooLarge},
+                         {&err.readEnd, &run.errorOutput, &errorOverflow}};
+    bool finished = true;
+    {
+        const std::stop_callback onStop(options.stop, [&wake] {
+            const char byte = 's';
+            (void)!::write(wake.writeEnd.get(), &byte, 1);
+        });
+        finished = readStreams(streams, wake.readEnd.get(), options.outputLimit);
     }
-    for (const Stream& stream : streams) {
-        int fd = stream.fd;
-        closeQuietly(fd);
-    }
-
+    out.readEnd.close();
+    err.readEnd.close();
+    if (!finished)
+        ::kill(pid, SIGKILL);
     waitForChild(pid, program, run);
+    if (!finished)
+        run.failure = stopped;
     return run;
 }
 

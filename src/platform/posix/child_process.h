@@ -1,7 +1,10 @@
 #pragma once
-// Running a child process on POSIX systems: the PATH lookup and the spawn with merged output
-// that runProgram and the systemd service control share.
+// Running a child process on POSIX systems: the PATH lookup and the one runner that runProgram,
+// the systemd service control and the administrator's steps (pkexec) share.
+#include <cstddef>
+#include <limits>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,32 +26,33 @@ std::string systemProgram(std::string_view name);
 inline constexpr int pkexecDismissed = 126;
 inline constexpr int pkexecNotAuthorised = 127;
 
+// What runChild does beyond starting the program and waiting for it.
+struct ChildOptions {
+    // Standard error on a pipe of its own (ChildRun::errorOutput); otherwise merged into
+    // output, in the order written.
+    bool separateErrorOutput = false;
+    // The most bytes kept of each stream. A pipe whose child writes more is closed: the
+    // child's next write to it fails, and it ends.
+    size_t outputLimit = std::numeric_limits<size_t>::max();
+    // A stop request kills the child (SIGKILL) and reaps it, however long it would have run.
+    std::stop_token stop{};
+};
+
 // How a child ended.
 struct ChildRun {
-    std::string output;            // standard output and error, in the order written
-    std::optional<Error> failure;  // could not start it, or could not wait for it
+    std::string output;            // standard output (and error, when merged), at most the limit
+    std::string errorOutput;       // standard error when kept apart, at most the limit
+    bool outputTooLarge = false;   // output was cut at the limit
+    std::optional<Error> failure;  // could not start it or wait for it, or it was stopped
     int exitCode = -1;             // when it exited
     int signal = 0;                // when a signal ended it
 };
 
 // Starts program (an absolute path) with args as argv[1..], no shell, standard input from
-// /dev/null, standard output and error on one pipe; reads until the pipe closes and waits.
-ChildRun runChild(const std::string& program, const std::vector<std::string>& args);
-
-// How a child ended whose output and error were kept apart and bounded.
-struct BoundedRun {
-    std::string output;            // standard output, at most the limit
-    std::string errorOutput;       // standard error, at most the limit
-    bool outputTooLarge = false;   // the child wrote more than the limit: output is cut
-    std::optional<Error> failure;  // could not start it, or could not wait for it
-    int exitCode = -1;
-    int signal = 0;
-};
-
-// Like runChild, but standard output and error go to separate pipes, each read up to limit
-// bytes; a pipe is closed when its child writes more than that.
-BoundedRun runChildBounded(const std::string& program, const std::vector<std::string>& args,
-                           size_t limit);
+// /dev/null, the signals' default handling and an empty mask; reads its output until the
+// pipes close and waits for it. A stopped child's failure is "<program>: stopped".
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
+                  const ChildOptions& options = {});
 
 // "name a b: exit status 3" / "...: terminated by signal 9"; nullopt for exit code 0.
 std::optional<Error> exitError(std::string_view commandLine, const ChildRun& run);

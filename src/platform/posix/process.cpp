@@ -10,29 +10,23 @@
 
 #include "platform/platform.h"
 #include "platform/posix/child_process.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
 namespace {
-
-void writeAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        bytes += put;
-        size -= static_cast<size_t>(put);
-    }
-}
 
 // What the detached grandchild reports back when it could not start the program.
 struct StartFailure {
     int stage = 0;  // 1: fork, 2: chdir, 3: exec
     int code = 0;
 };
+
+// Sends the failure up the report pipe; nothing more can be done if that fails too.
+void report(int fd, const StartFailure& failure) {
+    (void)posix::writeAll(
+        fd, std::string_view(reinterpret_cast<const char*>(&failure), sizeof failure));
+}
 
 }  // namespace
 
@@ -76,26 +70,25 @@ Outcome startDetached(const std::filesystem::path& program,
     sigset_t none;
     sigemptyset(&none);
 
-    int report[2] = {-1, -1};
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    int reportPipe[2] = {-1, -1};
+    if (::pipe2(reportPipe, O_CLOEXEC) != 0) {
         return fail("start " + programText + ": pipe: " + errnoText(errno));
     }
     const pid_t middle = ::fork();
     if (middle < 0) {
         const int code = errno;
-        ::close(report[0]);
-        ::close(report[1]);
+        ::close(reportPipe[0]);
+        ::close(reportPipe[1]);
         return fail("start " + programText + ": fork: " + errnoText(code));
     }
     if (middle == 0) {
         // The middle child leaves our session and exits at once, so the program is adopted
         // by init (no zombie, no tie to our terminal) and we only wait for this short step.
-        ::close(report[0]);
+        ::close(reportPipe[0]);
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild < 0) {
-            const StartFailure failure{1, errno};
-            writeAll(report[1], &failure, sizeof failure);
+            report(reportPipe[1], StartFailure{1, errno});
             ::_exit(1);
         }
         if (grandchild == 0) {
@@ -105,34 +98,31 @@ Outcome startDetached(const std::filesystem::path& program,
             // Our log file and sockets are not the new program's business.
             ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             if (::chdir(directoryText.c_str()) != 0) {
-                const StartFailure failure{2, errno};
-                writeAll(report[1], &failure, sizeof failure);
+                report(reportPipe[1], StartFailure{2, errno});
                 ::_exit(127);
             }
             ::execv(programText.c_str(), argv);
-            const StartFailure failure{3, errno};
-            writeAll(report[1], &failure, sizeof failure);
+            report(reportPipe[1], StartFailure{3, errno});
             ::_exit(127);
         }
         ::_exit(0);
     }
-    ::close(report[1]);
+    ::close(reportPipe[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    posix::retryOnInterrupt([&] { return ::waitpid(middle, &status, 0); });
     // The pipe closes when the program has been exec'd (close-on-exec) or its starter died.
     StartFailure failure;
     size_t got = 0;
     while (got < sizeof failure) {
-        const ssize_t n =
-            ::read(report[0], reinterpret_cast<char*>(&failure) + got, sizeof failure - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = posix::retryOnInterrupt([&] {
+            return ::read(reportPipe[0], reinterpret_cast<char*>(&failure) + got,
+                          sizeof failure - got);
+        });
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    ::close(report[0]);
+    ::close(reportPipe[0]);
     if (got < sizeof failure)
         return {};
     const char* stage = failure.stage == 1 ? "fork" : failure.stage == 2 ? "chdir" : "exec";

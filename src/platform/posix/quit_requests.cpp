@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
@@ -48,9 +49,7 @@ struct QuitRequestWatch::State {
     void readRequests() {
         for (;;) {
             char byte = 0;
-            const ssize_t got = ::read(readEnd, &byte, 1);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = posix::retryOnInterrupt([&] { return ::read(readEnd, &byte, 1); });
             if (got <= 0 || ending.load() || byte == kEndByte)
                 return;
             onQuit();

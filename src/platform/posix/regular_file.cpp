@@ -7,25 +7,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::string kindOf(mode_t mode) {
     if (S_ISDIR(mode))
@@ -61,7 +47,8 @@ Outcome readRegularFile(const std::filesystem::path& path, uint64_t maxBytes,
         return fail("read " + name + ": " + kindOf(before.st_mode));
 
     // Non-blocking, so that a pipe swapped in after the look above still cannot hold us.
-    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const posix::FileDescriptor file(posix::retryOnInterrupt(
+        [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
     if (file.get() < 0)
         return openFailure(name, errno);
     struct stat opened {};
@@ -75,10 +62,9 @@ Outcome readRegularFile(const std::filesystem::path& path, uint64_t maxBytes,
     char buffer[64 * 1024];
     uint64_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got =
+            posix::retryOnInterrupt([&] { return ::read(file.get(), buffer, sizeof buffer); });
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             return fail("read " + name + ": " + errnoText(errno));
         }
         if (got == 0)

@@ -1,11 +1,12 @@
 #include "platform/posix/systemd_bus.h"
 
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/posix/sd_bus_handles.h"
 
 namespace vorna::platform::posix {
 
@@ -16,28 +17,12 @@ constexpr const char* kManagerPath = "/org/freedesktop/systemd1";
 constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
 constexpr const char* kUnit = "org.freedesktop.systemd1.Unit";
 constexpr const char* kNoSuchUnit = "org.freedesktop.systemd1.NoSuchUnit";
+// A system bus on which no systemd answers (a container with its own D-Bus, say): no unit of
+// any name is managed there.
+constexpr const char* kNoSystemd = "org.freedesktop.DBus.Error.ServiceUnknown";
 constexpr const char* kStandardSocket = "/run/dbus/system_bus_socket";
 // A systemd that does not answer must not hold up the refresh for sd-bus's default 25 s.
 constexpr uint64_t kCallTimeoutMicroseconds = 5'000'000;
-
-struct BusDeleter {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-using Bus = std::unique_ptr<sd_bus, BusDeleter>;
-
-struct MessageDeleter {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
-
-struct BusError {
-    // What SD_BUS_ERROR_NULL spells as a C compound literal, which clang refuses in C++.
-    sd_bus_error error = {nullptr, nullptr, 0};
-    BusError() = default;
-    BusError(const BusError&) = delete;
-    BusError& operator=(const BusError&) = delete;
-    ~BusError() { sd_bus_error_free(&error); }
-};
 
 // sd-bus objects belong to one thread at a time: each thread that asks keeps its own
 // connection, with the address it was opened for (tests move the system bus).
@@ -56,12 +41,6 @@ thread_local KeptConnection kept;
 std::string configuredAddress() {
     const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     return address == nullptr ? std::string() : std::string(address);
-}
-
-std::string reason(const BusError& error, int code) {
-    if (sd_bus_error_is_set(&error.error) && error.error.message != nullptr)
-        return error.error.message;
-    return std::strerror(-code);
 }
 
 Result<sd_bus*> connection() {
@@ -102,10 +81,11 @@ Result<UnitPath> unitPath(sd_bus* bus, const char* method, const std::string& un
                                         &reply, "s", unit.c_str());
     const Message kept(reply);
     if (code < 0) {
-        if (sd_bus_error_has_name(&error.error, kNoSuchUnit))
+        if (sd_bus_error_has_name(&error.error, kNoSuchUnit) ||
+            sd_bus_error_has_name(&error.error, kNoSystemd))
             return UnitPath{{}, true};
         dropLostConnection();
-        return fail(std::string(method) + " " + unit + ": " + reason(error, code));
+        return fail(std::string(method) + " " + unit + ": " + busErrorReason(error, code));
     }
     const char* path = nullptr;
     if (const int read = sd_bus_message_read(reply, "o", &path); read < 0) {
@@ -122,7 +102,7 @@ Result<std::string> unitProperty(sd_bus* bus, const std::string& unit, const std
         sd_bus_get_property_string(bus, kSystemd, path.c_str(), kUnit, name, &error.error, &value);
     if (code < 0) {
         dropLostConnection();
-        return fail(unit + " " + name + ": " + reason(error, code));
+        return fail(unit + " " + name + ": " + busErrorReason(error, code));
     }
     std::string text(value);
     std::free(value);

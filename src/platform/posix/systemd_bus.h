@@ -14,8 +14,9 @@ namespace vorna::platform::posix {
 bool systemBusConfigured();
 
 // The unit's ActiveState ("active", "inactive", "failed", "activating", ...); nullopt for a
-// unit that systemd does not know (LoadState "not-found"). An unreachable bus or a failed call
-// is an error; the next query then opens a new connection.
+// unit that systemd does not know (LoadState "not-found") and on a bus where no systemd
+// answers. An unreachable bus or a failed call is an error; the next query then opens a new
+// connection.
 Result<std::optional<std::string>> systemdUnitActiveState(std::string_view unit);
 
 }  // namespace vorna::platform::posix

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/text.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/systemd_bus.h"
 
@@ -13,29 +14,16 @@ namespace posix {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
+// What systemctl says on a machine whose init is not systemd (a container, say).
+constexpr std::string_view kNotBootedWithSystemd = "has not been booted with systemd";
 
 // The lines of systemctl's answer (warnings may come before or after the state word).
 std::vector<std::string_view> answerLines(std::string_view output) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos)
-            end = output.size();
-        const std::string_view line = trimmed(output.substr(start, end - start));
-        if (!line.empty())
-            lines.push_back(line);
-        start = end + 1;
-    }
+    forEachPiece(output, '\n', [&lines](std::string_view line) {
+        if (const std::string_view text = trimmed(line); !text.empty())
+            lines.push_back(text);
+    });
     return lines;
 }
 
@@ -118,7 +106,8 @@ CommandResult querySystemdServiceOverBus() {
         return result;
     }
     if (!*state) {
-        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit");
+        result.error = Error("systemd: " + std::string(kServiceUnit) + ".service: no such unit",
+                             ErrorKind::NoSuchService);
         return result;
     }
     std::optional<std::string> text = windowsQueryText(**state);
@@ -135,7 +124,8 @@ CommandResult querySystemctl() {
     CommandResult result;
     const auto systemctl = findOnPath("systemctl");
     if (!systemctl) {
-        result.error = systemctl.error();
+        // No systemd here (OpenRC, runit, a container): nothing manages the service as a unit.
+        result.error = Error(systemctl.error().text, ErrorKind::NoSuchService);
         return result;
     }
     const std::string commandLine = unitCommand("is-active");
@@ -146,9 +136,14 @@ CommandResult querySystemctl() {
     const bool answered =
         !run.failure && run.signal == 0 && (run.exitCode == 0 || run.exitCode == 3);
     if (!answered) {
-        result.error = run.exitCode == 4
-                           ? Error(commandLine + ": no such unit")
-                           : exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        if (run.exitCode == 4) {
+            result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
+        } else if (result.output.find(kNotBootedWithSystemd) != std::string::npos) {
+            result.error =
+                Error(commandLine + ": systemd is not running here", ErrorKind::NoSuchService);
+        } else {
+            result.error = exitError(commandLine, run).value_or(Error(commandLine + ": failed"));
+        }
         return result;
     }
     std::optional<std::string> text;
@@ -165,7 +160,7 @@ CommandResult querySystemctl() {
         return result;
     }
     if (state == "inactive" && unitIsMissing(*systemctl)) {
-        result.error = Error(commandLine + ": no such unit");
+        result.error = Error(commandLine + ": no such unit", ErrorKind::NoSuchService);
         return result;
     }
     result.output = std::move(*text);

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "platform/pending_pieces.h"
+#include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
@@ -25,7 +26,8 @@ std::unexpected<Error> systemFailure(int code) {
                 code == ECONNREFUSED ? ErrorKind::ConnectionRefused : ErrorKind::Other);
 }
 
-// Waits until the socket is ready for events (or has an error the next call reports).
+// Waits until the socket is ready for events (or has an error the next call reports). An
+// interrupted wait goes on with what is left of the time, so it keeps its own loop.
 Outcome waitFor(int fd, short events, Deadline deadline) {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -46,29 +48,18 @@ Outcome waitFor(int fd, short events, Deadline deadline) {
 }  // namespace
 
 Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (address.ipv6) {
-        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(address.port);
-        std::memcpy(&v6.sin6_addr, address.bytes.data(), 16);
-        length = sizeof v6;
-    } else {
-        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(address.port);
-        std::memcpy(&v4.sin_addr, address.bytes.data(), 4);
-        length = sizeof v4;
-    }
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(address.port);
+    std::memcpy(&v4.sin_addr, address.bytes.data(), address.bytes.size());
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return systemFailure(errno);
     TcpConnection connection(static_cast<uintptr_t>(fd));
     const int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&v4), sizeof v4) == 0)
         return connection;
     // Interrupted, the connection goes on being made as if it were in progress.
     if (errno != EINPROGRESS && errno != EINTR)
@@ -104,10 +95,9 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
         message.msg_iov = vectors;
         message.msg_iovlen = count;
         // MSG_NOSIGNAL: a peer that has gone gives EPIPE here instead of ending the process.
-        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        const ssize_t sent =
+            posix::retryOnInterrupt([&] { return ::sendmsg(fd, &message, MSG_NOSIGNAL); });
         if (sent < 0) {
-            if (errno == EINTR)
-                continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return systemFailure(errno);
             if (auto ready = waitFor(fd, POLLOUT, deadline); !ready)
@@ -122,11 +112,9 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
 Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline deadline) {
     const int fd = static_cast<int>(socket_);
     for (;;) {
-        const ssize_t received = ::recv(fd, into, room, 0);
+        const ssize_t received = posix::retryOnInterrupt([&] { return ::recv(fd, into, room, 0); });
         if (received >= 0)
             return static_cast<size_t>(received);
-        if (errno == EINTR)
-            continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return systemFailure(errno);
         if (auto ready = waitFor(fd, POLLIN, deadline); !ready)

@@ -74,22 +74,11 @@ Outcome waitFor(SOCKET socket, Wait wait, Deadline deadline) {
 Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
     if (auto started = startWinsock(); !started)
         return std::unexpected(started.error());
-    sockaddr_storage storage{};
-    int length = 0;
-    if (address.ipv6) {
-        auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(address.port);
-        std::memcpy(&v6.sin6_addr, address.bytes.data(), 16);
-        length = sizeof v6;
-    } else {
-        auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(address.port);
-        std::memcpy(&v4.sin_addr, address.bytes.data(), 4);
-        length = sizeof v4;
-    }
-    const SOCKET socket = ::WSASocketW(storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(address.port);
+    std::memcpy(&v4.sin_addr, address.bytes.data(), address.bytes.size());
+    const SOCKET socket = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET)
         return socketFailure(::WSAGetLastError());
@@ -101,7 +90,7 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                  sizeof noDelay);
 
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&v4), sizeof v4) == 0)
         return connection;
     if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK)
         return socketFailure(code);

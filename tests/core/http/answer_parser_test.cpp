@@ -21,9 +21,8 @@ struct Read {
 // keeping what the parser left unused in front of the next piece; with direct, the body goes
 // straight into the parser's string whenever it offers room. The connection closes after the
 // last byte.
-Result<Read> readAnswer(std::string_view answer, size_t pieceSize, bool direct, uint64_t limit,
-                        bool head) {
-    AnswerParser parser(limit, head);
+Result<Read> readAnswer(std::string_view answer, size_t pieceSize, bool direct, uint64_t limit) {
+    AnswerParser parser(limit);
     std::string held;
     size_t at = 0;
     Read read;
@@ -59,7 +58,7 @@ Result<Read> readAnswer(std::string_view answer, size_t pieceSize, bool direct, 
 
 // Every way of reading the answer: each must give what `check` wants.
 template <class Check>
-void readEveryWay(std::string_view answer, uint64_t limit, bool head, const Check& check) {
+void readEveryWay(std::string_view answer, uint64_t limit, const Check& check) {
     for (const size_t pieceSize : {answer.size() + 1, size_t{1}, size_t{3}, size_t{1000}}) {
         // A byte at a time costs the square of the length in rescans: small answers only.
         if (pieceSize < 16 && answer.size() > 8192)
@@ -67,7 +66,7 @@ void readEveryWay(std::string_view answer, uint64_t limit, bool head, const Chec
         for (const bool direct : {false, true}) {
             SCOPED_TRACE("pieces of " + std::to_string(pieceSize) +
                          (direct ? ", body received directly" : ""));
-            check(readAnswer(answer, pieceSize, direct, limit, head));
+            check(readAnswer(answer, pieceSize, direct, limit));
         }
     }
 }
@@ -81,7 +80,6 @@ struct Answered {
     std::string body;
     bool endsAtTheClose = false;
     uint64_t limit = noLimit;
-    bool head = false;
 };
 
 TEST(AnswerParser, ReadsStatusAndBodyOfEveryFraming) {
@@ -126,10 +124,6 @@ TEST(AnswerParser, ReadsStatusAndBodyOfEveryFraming) {
         {"no content ignores a length", "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n",
          204, ""},
         {"not modified has no body", "HTTP/1.1 304 Not Modified\r\n\r\n", 304, ""},
-        {"the answer to HEAD has no body", okHead + "Content-Length: 1000\r\n\r\n", 200, "", false,
-         noLimit, true},
-        {"the answer to HEAD ignores chunked", okHead + "Transfer-Encoding: chunked\r\n\r\n", 200,
-         "", false, noLimit, true},
         {"a declared length at the limit", okHead + "Content-Length: 5\r\n\r\nhello", 200, "hello",
          false, 5},
         {"a body up to the close at the limit", okHead + "\r\nhello", 200, "hello", true, 5},
@@ -142,7 +136,7 @@ TEST(AnswerParser, ReadsStatusAndBodyOfEveryFraming) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        readEveryWay(c.answer, c.limit, c.head, [&](const Result<Read>& read) {
+        readEveryWay(c.answer, c.limit, [&](const Result<Read>& read) {
             ASSERT_TRUE(read) << read.error().text;
             EXPECT_EQ(read->status, c.status);
             EXPECT_EQ(read->body, c.body);
@@ -260,7 +254,7 @@ TEST(AnswerParser, RefusesMalformedAnswersWithAPlainCause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        readEveryWay(c.answer, c.limit, false, [&](const Result<Read>& read) {
+        readEveryWay(c.answer, c.limit, [&](const Result<Read>& read) {
             ASSERT_FALSE(read) << "read as " << read->status << " " << read->body;
             EXPECT_EQ(read.error().text, c.cause);
             EXPECT_EQ(read.error().kind, c.kind);
@@ -282,13 +276,13 @@ TEST(AnswerParser, RefusesABodyOverItsLimitBeforeItArrives) {
     };
     for (const auto& c : declared) {
         SCOPED_TRACE(c.name);
-        readEveryWay(c.answer, 4, false, [&](const Result<Read>& read) {
+        readEveryWay(c.answer, 4, [&](const Result<Read>& read) {
             ASSERT_FALSE(read);
             EXPECT_EQ(read.error().text, c.cause);
             EXPECT_EQ(read.error().kind, ErrorKind::TooLarge);
         });
     }
-    readEveryWay(okHead + "\r\nhello", 4, false, [&](const Result<Read>& read) {
+    readEveryWay(okHead + "\r\nhello", 4, [&](const Result<Read>& read) {
         ASSERT_FALSE(read) << "a body up to the close";
         EXPECT_EQ(read.error().text, cause);
         EXPECT_EQ(read.error().kind, ErrorKind::TooLarge);
@@ -296,13 +290,13 @@ TEST(AnswerParser, RefusesABodyOverItsLimitBeforeItArrives) {
 }
 
 TEST(AnswerParser, ReservesADeclaredBodyOnceAndTakesNothingAfterAnError) {
-    AnswerParser parser(noLimit, false);
+    AnswerParser parser(noLimit);
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
     ASSERT_EQ(parser.take(head), head.size());
     EXPECT_GE(parser.body().capacity(), 100000u);
     EXPECT_EQ(parser.directRoom(), 100000u);
 
-    AnswerParser broken(noLimit, false);
+    AnswerParser broken(noLimit);
     ASSERT_FALSE(broken.take("HTTP/9 200\r\n"));
     const auto again = broken.take("HTTP/1.1 200 OK\r\n\r\n");
     ASSERT_FALSE(again);

@@ -51,8 +51,6 @@ TEST(LocalExchange, WritesTheRequestExactly) {
              "Connection: close\r\n\r\n"},
         {{"GET", server.url(), std::nullopt, {{"X-ZT1-Auth", "t0k"}, {"X-Empty", ""}}},
          "GET / HTTP/1.1\r\n" + host + "Connection: close\r\nX-ZT1-Auth: t0k\r\nX-Empty:\r\n\r\n"},
-        {{"GET", server.url("?auth=t#fragment"), std::nullopt, {}},
-         "GET /?auth=t HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"},
     };
     for (const auto& c : cases) {
         const auto response = sendLocal(c.request);
@@ -217,20 +215,23 @@ TEST(LocalExchange, NothingListeningIsAConnectionRefused) {
 TEST(LocalExchange, RefusesBeforeConnectingWhatItWillNotSend) {
     ScriptedServer server(okAnswer);
     const std::string port = std::to_string(server.port());
+    const std::string notLocal =
+        "the URL is not http://127.0.0.1:<port>: the local API is plain HTTP on the loopback "
+        "address";
     struct Case {
         Request request;
         std::string cause;
     };
     const Case cases[] = {
-        {{"GET", "https://127.0.0.1:" + port + "/status", std::nullopt, {}},
-         "the local API is plain HTTP: https is not used for it"},
-        {{"GET", "http://localhost:" + port + "/status", std::nullopt, {}},
-         "the host is not a numeric IPv4 address or a bracketed IPv6 address (names are not "
-         "looked up)"},
-        {{"GET", "http://u:p@127.0.0.1:" + port + "/status", std::nullopt, {}},
-         "user information in the URL is not accepted"},
+        {{"GET", "https://127.0.0.1:" + port + "/status", std::nullopt, {}}, notLocal},
+        {{"GET", "http://localhost:" + port + "/status", std::nullopt, {}}, notLocal},
+        {{"GET", "http://u:p@127.0.0.1:" + port + "/status", std::nullopt, {}}, notLocal},
         {{"GET", "http://127.0.0.1:" + port + "0000/status", std::nullopt, {}}, "invalid port"},
-        {{"get", server.url("/status"), std::nullopt, {}}, "invalid method"},
+        {{"GET", "http://127.0.0.1:" + port + "@127.0.0.2/status", std::nullopt, {}},
+         "invalid port"},
+        {{"GET", server.url("/status#frag"), std::nullopt, {}}, "invalid fragment in URL"},
+        {{"get", server.url("/status"), std::nullopt, {}}, "unsupported method"},
+        {{"HEAD", server.url("/status"), std::nullopt, {}}, "unsupported method"},
         {{"GET", server.url("/status"), std::nullopt, {{"Bad Name", "x"}}}, "invalid header name"},
         {{"GET", server.url("/status"), std::nullopt, {{"X-A", "a\nb"}}},
          "invalid control character in header X-A"},
@@ -250,26 +251,6 @@ TEST(LocalExchange, RefusesBeforeConnectingWhatItWillNotSend) {
         EXPECT_EQ(response.error().kind, ErrorKind::Other);
     }
     EXPECT_TRUE(server.requests().empty());
-}
-
-TEST(LocalExchange, ReachesAnIpv6Loopback) {
-    ScriptedServer server(okAnswer, true);
-    if (!server.listening())
-        GTEST_SKIP() << "no IPv6 loopback here";
-    const auto response = sendLocal(Request{"GET", server.url("/status"), std::nullopt, {}});
-    ASSERT_TRUE(response) << response.error().text;
-    EXPECT_EQ(response->body, "ok");
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_TRUE(server.requests()[0].starts_with(
-        "GET /status HTTP/1.1\r\nHost: [::1]:" + std::to_string(server.port()) + "\r\n"));
-}
-
-TEST(LocalExchange, TheAnswerToHeadEndsWithItsHead) {
-    ScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}, true});
-    const auto response = sendLocal(Request{"HEAD", server.url("/status"), std::nullopt, {}});
-    ASSERT_TRUE(response) << response.error().text;
-    EXPECT_EQ(response->status, 200);
-    EXPECT_EQ(response->body, "");
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST_F(SelfUpdate, AnswersThatAreNoUpdateLeaveEverythingAndSayNothing) {
         const UpdateCheckResult result = checkUpdateAppWith(setup);
         EXPECT_FALSE(result.updated);
         EXPECT_EQ(result.path, "");
+        EXPECT_FALSE(result.failure) << "nothing newer is no failure";
         EXPECT_EQ(files(), untouched());
         EXPECT_TRUE(log.lines().empty());
         // Only the three path lines and the address.
@@ -165,7 +166,11 @@ TEST_F(SelfUpdate, UnsignedOrWronglySignedDownloadsAreDeleted) {
         setup.publicKeyHex = publisher.publicKeyHex();
         c.arrange();
         test::LogCapture log;
-        EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+        const UpdateCheckResult result = checkUpdateAppWith(setup);
+        EXPECT_FALSE(result.updated);
+        ASSERT_TRUE(result.failure);
+        EXPECT_TRUE(result.failure->text.starts_with("the downloaded build was rejected: "))
+            << result.failure->text;
         EXPECT_EQ(files(), untouched());
         const auto lines = log.levelsAndMessages();
         ASSERT_EQ(lines.size(), 1u);
@@ -197,18 +202,24 @@ TEST_F(SelfUpdate, FailedTransfersAreLoggedAndNoUpdate) {
         SCOPED_TRACE(c.what);
         setup.updateAddress = c.address;
         test::LogCapture log;
-        EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+        const UpdateCheckResult result = checkUpdateAppWith(setup);
+        EXPECT_FALSE(result.updated);
+        ASSERT_TRUE(result.failure);
+        EXPECT_TRUE(result.failure->text.starts_with("GET ")) << result.failure->text;
         EXPECT_EQ(files(), (Files{currentBuild, c.partial, std::nullopt}));
         const auto lines = log.levelsAndMessages();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with("ERROR\tGET ")) << lines[0];
+        EXPECT_EQ(lines[0], "ERROR\t" + result.failure->text);
     }
 }
 
 TEST_F(SelfUpdate, MissingExecutablePathIsPrinted) {
     setup.executablePath = []() -> Result<fs::path> { return fail("readlink: no such file"); };
     publish(newBuild);
-    EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+    const UpdateCheckResult result = checkUpdateAppWith(setup);
+    EXPECT_FALSE(result.updated);
+    EXPECT_EQ(result.failure, Error("readlink: no such file"));
     EXPECT_EQ(console.str(), "获取程序路径失败: readlink: no such file\n");
     EXPECT_TRUE(server.requests().empty());
 }
@@ -251,7 +262,9 @@ struct FailingRename {
 TEST_F(SelfUpdate, ExecutableThatCannotBeMovedAsideStaysInPlace) {
     setup.replaceFile = FailingRename{exe, backup};
     publish(newBuild);
-    EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+    const UpdateCheckResult result = checkUpdateAppWith(setup);
+    EXPECT_FALSE(result.updated);
+    EXPECT_EQ(result.failure, Error("rename refused"));
     EXPECT_EQ(files(), (Files{currentBuild, newBuild, std::nullopt}));
     EXPECT_TRUE(console.str().ends_with("\nrename refused"));
 }
@@ -300,6 +313,7 @@ TEST(SelfUpdateAsBuilt, SwitchedOffAsksNothingAndFindsNoUpdate) {
 
     const UpdateCheckResult result = checkUpdateApp("maintenance_tests");
     EXPECT_FALSE(result.updated);
+    EXPECT_FALSE(result.failure);
     EXPECT_TRUE(result.path.empty());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(log.contains("self-update is off"));

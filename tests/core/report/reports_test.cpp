@@ -6,12 +6,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/report/visual_width.h"
 #include "core/service/context.h"
 #include "core/traffic/net_io_stats.h"
 #include "platform/platform.h"
@@ -179,6 +181,92 @@ TEST_F(ReportTest, FullReportOfAFixtureContext) {
         "在线状态: Yes\r\n"
         "\r\n";
     EXPECT_EQ(fullReport(), expected);
+}
+
+// The English report is the Chinese one with every label in English: line for line the same,
+// and every label, and every column heading of the peer table, as wide as the Chinese one.
+TEST_F(ReportTest, TheEnglishReportHasTheChineseLayout) {
+    ztCtrlInfo.setNetworks(
+        {network("办公网", "8056c2e21c000001", "ztmjfmfyq5", {"10.147.17.5/24"}, "ACCESS_DENIED")});
+    SNetIOStat adapter;
+    adapter.Name = platform::adapterNameOfNetwork("8056c2e21c000001", "ztmjfmfyq5");
+    adapter.BytesSent = 4096;
+    storeTrafficSample({adapter});
+    ztCtrlInfo.setPeers({peer("a1b2c3d4e5", "1.14.1", "LEAF", 23,
+                              {path("203.0.113.7/9993", reportMillis - 1500, reportMillis - 20)})});
+    SZtStatus status;
+    status.Address = "89e92ceee5";
+    status.Online = true;
+    ztCtrlInfo.setStatus(status);
+
+    ReportSnapshot snapshot = takeReportSnapshot(reportTime);
+    const std::string chinese = diagnosticReport(snapshot);
+    snapshot.language = ReportLanguage::English;
+    const std::string english = diagnosticReport(snapshot);
+    EXPECT_EQ(
+        english,
+        "-------- [ 办公网       ] --------\r\n"
+        "Adapter : ztmjfmfyq5\r\n"
+        "Network : 8056c2e21c000001\r\n"
+        "Address : 10.147.17.5/24\r\n"
+        "MAC     : 5e:9a:12:34:56:78\r\n"
+        "Type    : PRIVATE\r\n"
+        "Status  : ACCESS_DENIED\r\n"
+        "Sent    :       4 KB       0 \r\n"
+        "Received:       0 KB       0 \r\n"
+        "\r\n"
+        "-------- Peer connections --------\r\n"
+        " <node id>  <ver>    <role>   <ms>   <path>     <last tx>  <last rx>     "
+        "<address/port>\r\n"
+        "a1b2c3d4e5  1.14.1\tLEAF   \t23\tDIRECT     1500\t      20\t     203.0.113.7/9993\r\n"
+        "\r\n"
+        "-------- Local node --------\r\n"
+        "Node ID : 89e92ceee5\r\n"
+        "Port    : 0\r\n"
+        "Alt port: 0\r\n"
+        "Online  : Yes\r\n"
+        "\r\n");
+
+    const ReportLabels& zh = reportLabels(ReportLanguage::Chinese);
+    const ReportLabels& en = reportLabels(ReportLanguage::English);
+    const std::pair<const char*, const char*> labels[] = {
+        {zh.adapter, en.adapter},
+        {zh.networkId, en.networkId},
+        {zh.address, en.address},
+        {zh.mac, en.mac},
+        {zh.type, en.type},
+        {zh.status, en.status},
+        {zh.sent, en.sent},
+        {zh.received, en.received},
+        {zh.peersTitle, en.peersTitle},
+        {zh.peersHeader, en.peersHeader},
+        {zh.localTitle, en.localTitle},
+        {zh.nodeId, en.nodeId},
+        {zh.primaryPort, en.primaryPort},
+        {zh.alternatePort, en.alternatePort},
+        {zh.online, en.online},
+    };
+    std::string translated = chinese;
+    for (const auto& [from, to] : labels) {
+        for (size_t at = translated.find(from); at != std::string::npos;
+             at = translated.find(from, at + std::strlen(to))) {
+            translated.replace(at, std::strlen(from), to);
+        }
+        if (std::string_view(from).ends_with(": ")) {
+            EXPECT_EQ(visualLen(from), visualLen(to)) << to;
+        }
+    }
+    EXPECT_EQ(translated, english);
+    // The peer table's headings start in the same columns.
+    const auto headingColumns = [](std::string_view header) {
+        std::vector<int64_t> columns;
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (header[i] == '<')
+                columns.push_back(visualLen(header.substr(0, i)));
+        }
+        return columns;
+    };
+    EXPECT_EQ(headingColumns(zh.peersHeader), headingColumns(en.peersHeader));
 }
 
 TEST_F(ReportTest, EmptyContextGivesPeerTitleHeaderAndZeroStatus) {

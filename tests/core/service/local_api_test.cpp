@@ -290,7 +290,7 @@ TEST_F(LocalApi, APortFileThatIsNotANumberCannotRedirectTheToken) {
         ztCtrlInfo.BaseURL = "http://127.0.0.1:" + portText;
         const auto done = ztCtrl(ReqNetworks);
         ASSERT_FALSE(done) << portText;
-        EXPECT_NE(done.error().text.find("zerotier-one.port"), std::string::npos);
+        EXPECT_NE(done.error().text.find("invalid"), std::string::npos) << done.error().text;
         EXPECT_EQ(done.error().text.find(token), std::string::npos);
     }
     EXPECT_EQ(fake.requestCount(), 0u);

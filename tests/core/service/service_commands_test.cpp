@@ -106,25 +106,38 @@ TEST_F(ServiceCommands, QueryMapsSystemdStatesOntoTheWindowsForm) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A unit that no systemd knows, or no systemd at all, is what a service run by hand or under
+// another init looks like: an error of its own kind, which the query does not log (the refresh
+// logs it once when it begins); every other failure is logged at each query.
 TEST_F(ServiceCommands, QueryFailsForAMissingUnitOrABrokenSystemctl) {
     struct Case {
         const char* name;
         FakeSystemctl fake;
         const char* error;
+        ErrorKind kind;
     };
     const Case cases[] = {
         {"unit not found (systemd 253 and later)",
          {.isActiveAnswer = "inactive", .isActiveCode = 4},
-         "systemctl is-active zerotier-one: no such unit"},
+         "systemctl is-active zerotier-one: no such unit",
+         ErrorKind::NoSuchService},
         {"unit not found (older systemd)",
          {.isActiveAnswer = "inactive", .isActiveCode = 3, .loadState = "not-found"},
-         "systemctl is-active zerotier-one: no such unit"},
+         "systemctl is-active zerotier-one: no such unit",
+         ErrorKind::NoSuchService},
+        {"init is not systemd (a container)",
+         {.isActiveAnswer = "System has not been booted with systemd as init system (PID 1).",
+          .isActiveCode = 1},
+         "systemctl is-active zerotier-one: systemd is not running here",
+         ErrorKind::NoSuchService},
         {"no bus",
          {.isActiveAnswer = "Failed to connect to bus: Host is down", .isActiveCode = 1},
-         "systemctl is-active zerotier-one: exit status 1"},
+         "systemctl is-active zerotier-one: exit status 1",
+         ErrorKind::Other},
         {"an answer it does not know",
          {.isActiveAnswer = "maintenance", .isActiveCode = 3},
-         "systemctl is-active zerotier-one: unexpected answer"},
+         "systemctl is-active zerotier-one: unexpected answer",
+         ErrorKind::Other},
     };
     for (const auto& c : cases) {
         test::LogCapture caseLog;
@@ -132,20 +145,24 @@ TEST_F(ServiceCommands, QueryFailsForAMissingUnitOrABrokenSystemctl) {
         const auto result = runCmd_ZtOne_getStatus();
         ASSERT_TRUE(result.error) << c.name;
         EXPECT_EQ(result.error->text, c.error) << c.name;
+        EXPECT_EQ(result.error->kind, c.kind) << c.name;
         EXPECT_EQ(result.output, c.fake.isActiveAnswer + "\n") << c.name;
-        EXPECT_EQ(caseLog.levelsAndMessages(),
-                  std::vector<std::string>{std::string("ERROR\t") + c.error})
-            << c.name;
+        const std::vector<std::string> logged =
+            c.kind == ErrorKind::NoSuchService
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{std::string("ERROR\t") + c.error};
+        EXPECT_EQ(caseLog.levelsAndMessages(), logged) << c.name;
     }
 }
 
-TEST_F(ServiceCommands, QueryWithoutSystemctlIsAnError) {
+TEST_F(ServiceCommands, QueryWithoutSystemctlFindsNoServiceManager) {
     std::filesystem::create_directories(bin);
     env.set("PATH", bin.string());
     const auto result = runCmd_ZtOne_getStatus();
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text, "\"systemctl\": executable file not found in PATH");
-    EXPECT_EQ(log.messages(), std::vector<std::string>{result.error->text});
+    EXPECT_EQ(result.error->kind, ErrorKind::NoSuchService);
+    EXPECT_TRUE(log.messages().empty());
 }
 
 TEST_F(ServiceCommands, RootControlsTheUnitDirectly) {

@@ -57,9 +57,11 @@ TEST_F(SystemdOverBus, AMissingUnitOrAnUnknownStateIsAnError) {
     const struct {
         const char* state;
         const char* error;
+        ErrorKind kind;
     } cases[] = {
-        {"missing", "systemd: zerotier-one.service: no such unit"},
-        {"maintenance", "systemd: zerotier-one.service: unexpected state \"maintenance\""},
+        {"missing", "systemd: zerotier-one.service: no such unit", ErrorKind::NoSuchService},
+        {"maintenance", "systemd: zerotier-one.service: unexpected state \"maintenance\"",
+         ErrorKind::Other},
     };
     for (const auto& c : cases) {
         test::LogCapture caseLog;
@@ -67,10 +69,25 @@ TEST_F(SystemdOverBus, AMissingUnitOrAnUnknownStateIsAnError) {
         const auto result = runCmd_ZtOne_getStatus();
         ASSERT_TRUE(result.error) << c.state;
         EXPECT_EQ(result.error->text, c.error);
+        EXPECT_EQ(result.error->kind, c.kind);
         EXPECT_EQ(result.output, "");
-        EXPECT_EQ(caseLog.levelsAndMessages(),
-                  std::vector<std::string>{std::string("ERROR\t") + c.error});
+        // A missing unit is logged by the refresh, once when it begins.
+        const std::vector<std::string> logged =
+            c.kind == ErrorKind::NoSuchService
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{std::string("ERROR\t") + c.error};
+        EXPECT_EQ(caseLog.levelsAndMessages(), logged);
     }
+}
+
+TEST(SystemdBusWithoutSystemd, ABusWhereNoSystemdAnswersKnowsNoUnit) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    test::ScopedEnv env;
+    env.set("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+    const auto result = runCmd_ZtOne_getStatus();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, ErrorKind::NoSuchService) << result.error->text;
 }
 
 // The state word of one query, or the error's text.

@@ -132,8 +132,12 @@ TEST(RegularFile, APipeIsRefusedWithoutWaitingForAWriter) {
 }
 
 TEST(NewFile, IsMadeOnlyWhereNothingIsYet) {
-    using Write = Outcome (*)(const fs::path&, std::string_view);
-    for (const Write write : {&platform::writeNewFile, &platform::writeNewPrivateFile}) {
+    for (const platform::NewFileOptions options :
+         {platform::NewFileOptions{},
+          platform::NewFileOptions{.userOnly = true, .durable = true}}) {
+        const auto write = [&options](const fs::path& path, std::string_view content) {
+            return platform::writeNewFile(path, content, options);
+        };
         TempDir dir;
         const fs::path han = dir.path() / L"\u65B0 file";
         ASSERT_TRUE(write(han, "content"));

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "support/posix/serve_bus.h"
 #include "support/temp_dir.h"
 
 namespace vorna::test {
@@ -75,11 +76,9 @@ FakeSystemd::FakeSystemd(const std::string& address, std::string unit,
         return;
     unitPath_ = path;
     std::free(path);
-    if (sd_bus_new(&bus_) < 0)
-        return;
+    bus_ = connectToBus(address);
     const bool ready =
-        sd_bus_set_address(bus_, address.c_str()) >= 0 && sd_bus_set_bus_client(bus_, 1) >= 0 &&
-        sd_bus_start(bus_) >= 0 &&
+        bus_ != nullptr &&
         sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/systemd1",
                                  "org.freedesktop.systemd1.Manager", kManager, this) >= 0 &&
         sd_bus_add_object_vtable(bus_, nullptr, unitPath_.c_str(), "org.freedesktop.systemd1.Unit",
@@ -105,16 +104,7 @@ std::string FakeSystemd::state() const {
 }
 
 void FakeSystemd::serve(std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        const int processed = sd_bus_process(bus_, nullptr);
-        if (processed < 0)
-            return;
-        if (processed > 0)
-            continue;
-        // Wakes at least every 50 ms to see whether it is to stop.
-        if (sd_bus_wait(bus_, 50'000) < 0)
-            return;
-    }
+    serveBus(bus_, stop);
 }
 
 }  // namespace vorna::test

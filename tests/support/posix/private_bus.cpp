@@ -13,11 +13,13 @@ namespace vorna::test {
 
 namespace {
 
-std::string configFor(const std::filesystem::path& dir) {
+std::string configFor(const std::filesystem::path& dir, PrivateBus::Kind kind) {
+    const std::string type = kind == PrivateBus::Kind::Session ? "session" : "system";
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>system</type><listen>unix:path=)" +
-           (dir / "bus").string() + R"(</listen><auth>EXTERNAL</auth>
+<busconfig><type>)" +
+           type + R"(</type><listen>unix:path=)" + (dir / "bus").string() +
+           R"(</listen><auth>EXTERNAL</auth>
 <policy context="default"><allow user="*"/><allow own="*"/>
 <allow send_type="method_call"/><allow send_type="method_return"/><allow send_type="error"/>
 <allow send_type="signal"/><allow receive_type="method_call"/><allow receive_type="method_return"/>
@@ -27,18 +29,18 @@ std::string configFor(const std::filesystem::path& dir) {
 
 }  // namespace
 
-PrivateBus::PrivateBus() {
-    start(temp_.path());
+PrivateBus::PrivateBus(Kind kind) {
+    start(temp_.path(), kind);
 }
 
 PrivateBus::PrivateBus(const std::filesystem::path& dir) {
-    start(dir);
+    start(dir, Kind::System);
 }
 
-void PrivateBus::start(const std::filesystem::path& dir) {
+void PrivateBus::start(const std::filesystem::path& dir, Kind kind) {
     dir_ = dir;
     const auto config = dir_ / "bus.conf";
-    writeFile(config, configFor(dir_));
+    writeFile(config, configFor(dir_, kind));
     int ready[2];
     if (::pipe(ready) != 0)
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// A private D-Bus daemon of the system kind, for tests that talk to "the system bus": it
+// A private D-Bus daemon, for tests that talk to "the system bus" or "the session bus": it
 // listens in a temporary directory and ends with this object.
 #include <sys/types.h>
 
@@ -12,19 +12,22 @@ namespace vorna::test {
 
 class PrivateBus {
   public:
+    enum class Kind { System, Session };
+
     // Starts dbus-daemon and returns once it listens; address() is then usable. The socket is
     // "bus" in dir, or in a temporary directory of its own.
-    PrivateBus();
+    explicit PrivateBus(Kind kind = Kind::System);
     explicit PrivateBus(const std::filesystem::path& dir);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
-    // "unix:path=..." as DBUS_SYSTEM_BUS_ADDRESS wants it; empty when the daemon did not start.
+    // "unix:path=..." as DBUS_SYSTEM_BUS_ADDRESS and DBUS_SESSION_BUS_ADDRESS want it; empty
+    // when the daemon did not start.
     const std::string& address() const { return address_; }
 
   private:
-    void start(const std::filesystem::path& dir);
+    void start(const std::filesystem::path& dir, Kind kind);
 
     TempDir temp_;
     std::filesystem::path dir_;

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CustomButton</name>
+    <message>
+        <source>状态: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>已保存, 未加入</source>
+        <translation>Saved, not joined</translation>
+    </message>
+</context>
+<context>
     <name>InfoWindow</name>
     <message>
         <source>Info</source>
@@ -28,10 +39,16 @@
         <translation>Copied</translation>
     </message>
     <message>
-        <source>planet未更新: 已取消授权.
-已是最新版.</source>
-        <translation>Planet not updated: authorisation cancelled.
-Already up to date.</translation>
+        <source>planet未更新: 已取消授权.</source>
+        <translation>Planet not updated: authorisation cancelled.</translation>
+    </message>
+    <message>
+        <source>检查升级失败: %1</source>
+        <translation>Update check failed: %1</translation>
+    </message>
+    <message>
+        <source>诊断报告</source>
+        <translation>Diagnostic report</translation>
     </message>
 </context>
 <context>
@@ -96,6 +113,38 @@ Already up to date.</translation>
         <source>已复制: %1</source>
         <translation>Copied: %1</translation>
     </message>
+    <message>
+        <source>未安装 ZeroTier One</source>
+        <translation>ZeroTier One is not installed</translation>
+    </message>
+    <message>
+        <source>ZeroTier One 服务未运行</source>
+        <translation>The ZeroTier One service is not running</translation>
+    </message>
+    <message>
+        <source>请先从 zerotier.com/download 安装</source>
+        <translation>Install it from zerotier.com/download</translation>
+    </message>
+    <message>
+        <source>点击下方按钮启动服务</source>
+        <translation>The button below starts it</translation>
+    </message>
+    <message>
+        <source>它不是 systemd 服务: 请按安装方式启动它</source>
+        <translation>Not a systemd service: start it as installed</translation>
+    </message>
+    <message>
+        <source>16 位十六进制数字; 按 Enter 加入网络</source>
+        <translation>16 hexadecimal digits; Enter joins the network</translation>
+    </message>
+    <message>
+        <source>已加入的网络</source>
+        <translation>Joined networks</translation>
+    </message>
+    <message>
+        <source>已保存的网络</source>
+        <translation>Saved networks</translation>
+    </message>
 </context>
 <context>
     <name>NetworkControlWindow</name>
@@ -147,6 +196,41 @@ Already up to date.</translation>
         <source>状态</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>网络 %1</source>
+        <translation>Network %1</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkState</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>正在获取配置</source>
+        <translation>Requesting configuration</translation>
+    </message>
+    <message>
+        <source>等待授权</source>
+        <translation>Waiting for authorisation</translation>
+    </message>
+    <message>
+        <source>网络不存在</source>
+        <translation>Network not found</translation>
+    </message>
+    <message>
+        <source>端口错误</source>
+        <translation>Port error</translation>
+    </message>
+    <message>
+        <source>客户端版本过旧</source>
+        <translation>Client too old</translation>
+    </message>
+    <message>
+        <source>需要登录认证</source>
+        <translation>Login required</translation>
+    </message>
 </context>
 <context>
     <name>ServiceButton</name>
@@ -165,6 +249,10 @@ Already up to date.</translation>
     <message>
         <source> Server[未知] </source>
         <translation> Server[unknown] </translation>
+    </message>
+    <message>
+        <source>Service RUNNING 无法控制</source>
+        <translation>Service RUNNING (unmanaged)</translation>
     </message>
 </context>
 <context>
@@ -216,44 +304,24 @@ Already up to date.</translation>
         <translation>ZeroTier One: unreachable</translation>
     </message>
     <message>
-        <source>ZeroTier One 服务已启动</source>
-        <translation>ZeroTier One service started</translation>
-    </message>
-    <message>
-        <source>ZeroTier One 服务已停止</source>
-        <translation>ZeroTier One service stopped</translation>
-    </message>
-    <message>
         <source>通知</source>
         <translation>Notifications</translation>
     </message>
     <message>
-        <source>正常</source>
-        <translation>OK</translation>
+        <source>服务已启动</source>
+        <translation>The service has started</translation>
     </message>
     <message>
-        <source>正在获取配置</source>
-        <translation>Requesting configuration</translation>
+        <source>服务已停止</source>
+        <translation>The service has stopped</translation>
     </message>
+</context>
+<context>
+    <name>UiLanguage</name>
     <message>
-        <source>等待授权</source>
-        <translation>Waiting for authorisation</translation>
-    </message>
-    <message>
-        <source>网络不存在</source>
-        <translation>Network not found</translation>
-    </message>
-    <message>
-        <source>端口错误</source>
-        <translation>Port error</translation>
-    </message>
-    <message>
-        <source>客户端版本过旧</source>
-        <translation>Client too old</translation>
-    </message>
-    <message>
-        <source>需要登录认证</source>
-        <translation>Login required</translation>
+        <source>中文</source>
+        <comment>the language the texts are in, as its English name</comment>
+        <translation>English</translation>
     </message>
 </context>
 </TS>
