@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from loopback_server import status_mib
+
 HZ = os.sysconf("SC_CLK_TCK")
 
 
@@ -38,11 +40,7 @@ def cpu_ms(pid, children=False):
 
 
 def rss_mib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024.0
-    return float("nan")
+    return status_mib(pid, "VmRSS")
 
 
 def count_lines(path, needle):

@@ -19,12 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static executables need only the system's own DLLs: nothing to copy beside them for Wine.
-# In C++23 g++ 12 also emits its now-constexpr std::type_info::operator== into every object,
-# which clashes with the same function in the static libstdc++ (GCC bug 110572); the two are
-# one definition, so the linker may take either.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static -static-libgcc -static-libstdc++ -Wl,--allow-multiple-definition")
+# The libraries VORNA links itself are static: nothing of theirs to ship beside the program.
+# (Whether the C++ runtime is static too is the project's choice: see CMakeLists.txt.)
 set(ZLIB_USE_STATIC_LIBS ON)
+set(OPENSSL_USE_STATIC_LIBS ON)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)

@@ -20,6 +20,7 @@ enum class ErrorKind {
     TooLarge,           // an answer or a file past its size limit
     FileNotFound,
     PermissionDenied,
+    Stopped,        // the program asked the work to end (it is quitting)
     NoSuchService,  // no service manager here knows the service (no such unit, no systemd)
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,9 @@ std::filesystem::path userStateDir();
 bool mayWrite(const std::filesystem::path& folder);
 
 // The second place the service token may be copied to for a desktop user
-// (~/.zeroTierOneAuthToken on Linux); none on Windows.
-std::optional<std::filesystem::path> userTokenCopyPath();
+// (~/.zeroTierOneAuthToken on Linux). Fails on Windows, which keeps no such copy, and where
+// HOME is not an absolute path: the copy never lands in the working folder.
+Result<std::filesystem::path> userTokenCopyPath();
 
 // The service token read with the administrator's rights, asked for once (pkexec on Linux).
 struct AdminTokenRead {
@@ -63,7 +65,10 @@ inline constexpr size_t adminReadLimit = 1024;
 // "pkexec /usr/bin/cat <home>/authtoken.secret", no shell, the program's full path fixed, the
 // service home (absolute and normalised, or refused) as the one variable part. An answer over
 // adminReadLimit bytes fails. Unavailable on Windows.
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome);
+// A stop request (the program is quitting) kills pkexec, waiting for the password dialog, and
+// reaps it; the read then fails.
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome,
+                                               std::stop_token stop = {});
 
 // Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed).
 bool canAskForAdminRights();
@@ -128,7 +133,9 @@ CommandResult runProgram(std::string_view program, std::string_view arg1, std::s
 
 // The ZeroTier One system service: start/stop ("start" or "stop") and the state query, whose
 // output on every system has the Windows form "STATE : 4 RUNNING".
-CommandResult serviceControl(std::string_view verb);
+// A stop request ends the command where it can be ended (pkexec waiting for the password, on
+// Linux), as a failure.
+CommandResult serviceControl(std::string_view verb, std::stop_token stop = {});
 CommandResult serviceQuery();
 
 // One record per adapter; fails as a whole, with "<call>: <system description>".
@@ -137,6 +144,12 @@ Result<std::vector<SNetIOStat>> readAdapterCounters();
 // The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
 // Windows, the interface the service names in portDeviceName on Linux.
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);
+
+// Windows starts a GUI program without a console: its standard output and error, which were
+// handed no file or pipe, then go to the console of the program that started it, if that has
+// one (a command prompt), so that its banner and console lines can be read there. Streams the
+// starter redirected stay as they are. Nothing to do elsewhere. Call first thing in main().
+void useStarterConsole();
 
 // The running executable's path.
 Result<std::filesystem::path> executablePath();

@@ -7,12 +7,13 @@
 namespace vorna::platform {
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : socket_(std::exchange(other.socket_, noSocket)) {}
+    : socket_(std::exchange(other.socket_, noSocket)), stop_(std::move(other.stop_)) {}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
     if (this != &other) {
         close();
         socket_ = std::exchange(other.socket_, noSocket);
+        stop_ = std::move(other.stop_);
     }
     return *this;
 }

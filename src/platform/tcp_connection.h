@@ -6,15 +6,20 @@
 // by a child process, never raises SIGPIPE, and sends without Nagle's delay: a request goes out
 // whole at once. The object closes it.
 //
+// Every wait also ends at once when the connection's stop is requested (the program is
+// quitting), with an error of kind Stopped (text "stopped").
+//
 // Failures carry the system's description alone ("Connection refused"); the caller names the
 // step and the address. Kinds: ConnectionRefused when nothing listens at the address, Timeout
-// when the deadline passed first (text "timed out"), Other for the rest.
+// when the deadline passed first (text "timed out"), Stopped, Other for the rest.
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 
@@ -29,8 +34,10 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 class TcpConnection {
   public:
-    // Connects to address; the connection is made by the deadline or not at all.
-    static Result<TcpConnection> open(const TcpAddress& address, Deadline deadline);
+    // Connects to address; the connection is made by the deadline or not at all. stop ends
+    // this and every later wait of the connection.
+    static Result<TcpConnection> open(const TcpAddress& address, Deadline deadline,
+                                      std::stop_token stop = {});
 
     TcpConnection(TcpConnection&& other) noexcept;
     TcpConnection& operator=(TcpConnection&& other) noexcept;
@@ -48,10 +55,12 @@ class TcpConnection {
 
   private:
     static constexpr uintptr_t noSocket = ~uintptr_t{0};
-    explicit TcpConnection(uintptr_t socket) : socket_(socket) {}
+    TcpConnection(uintptr_t socket, std::stop_token stop)
+        : socket_(socket), stop_(std::move(stop)) {}
     void close();
 
     uintptr_t socket_ = noSocket;  // a file descriptor, or a Winsock SOCKET
+    std::stop_token stop_;
 };
 
 }  // namespace vorna::platform

@@ -2,7 +2,6 @@
 // unreadable token, one tap through a pkexec stand-in, the private copy and the lists after it;
 // and the tray's notification of a network that needs the user.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -108,9 +107,8 @@ TEST_F(AccessTest, AStaleCopyIsRefusedAndOneTapBringsTheListsUp) {
     EXPECT_EQ(readFile(temp_.path() / "bin" / "pkexec.args"),
               printer + "\n" + (temp_.path() / "service" / "authtoken.secret").string() + "\n");
     EXPECT_EQ(readFile(copyPath()), kServiceToken);
-    struct stat info {};
-    ::stat(copyPath().c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(fs::status(copyPath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(notices().contains("已获取访问令牌")) << notices().join("|").toStdString();
     for (const auto& line : log_.lines())
         EXPECT_EQ(line.find(kServiceToken), std::string::npos) << line;
@@ -155,7 +153,7 @@ TEST_F(AccessTest, NoTokenFileAtAllAndNoPkexecNamesTheCommandToRun) {
     ASSERT_TRUE(line()->isVisible());
     const std::string text = line()->label()->text().toStdString();
     EXPECT_EQ(text.rfind("无法读取服务的访问令牌\n", 0), 0u) << text;
-    EXPECT_NE(text.find("sudo cp " + (temp_.path() / "service" / "authtoken.secret").string() +
+    EXPECT_NE(text.find("sudo cp -- " + (temp_.path() / "service" / "authtoken.secret").string() +
                         " ~/.zeroTierOneAuthToken"),
               std::string::npos)
         << text;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's desktop notifications never reach the desktop of whoever runs the tests:
     // the tests that look at them give a private bus of their own.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorna-tests/bus", 1);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorna-tests/bus");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

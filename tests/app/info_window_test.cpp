@@ -65,15 +65,15 @@ struct MaintenanceRecord {
 
 InfoWindow::Maintenance fakeMaintenance(MaintenanceRecord& record, UpdateCheckResult result) {
     return {
-        [&record] {
+        [&record](std::stop_token) {
             record.note("chkPlanet");
             return PlanetCheckEnd::Done;
         },
-        [&record, result] {
+        [&record, result](std::stop_token) {
             record.note("checkUpdateApp");
             return result;
         },
-        [&record](const std::string& path, int seconds) {
+        [&record](const std::string& path, int seconds, std::stop_token) {
             {
                 std::lock_guard guard(record.lock);
                 record.calls.push_back("appRestart");
@@ -252,7 +252,7 @@ TEST(InfoWindow, AFailedCheckSaysItFailedInOneLine) {
 TEST(InfoWindow, RefusedPlanetInstallIsSaidInTheClosingNotice) {
     MaintenanceRecord record;
     InfoWindow::Maintenance maintenance = fakeMaintenance(record, {"", false, std::nullopt});
-    maintenance.chkPlanet = [] { return PlanetCheckEnd::Refused; };
+    maintenance.chkPlanet = [](std::stop_token) { return PlanetCheckEnd::Refused; };
     InfoWindow info(std::move(maintenance));
     info.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
@@ -308,11 +308,11 @@ TEST(InfoWindow, SecondTapRunsASecondCheckAndTheBarStaysUntilBothEnd) {
     Gate gate;
     std::atomic<int> checks{0};
     InfoWindow info(InfoWindow::Maintenance{
-        [&gate] {
+        [&gate](std::stop_token) {
             gate.passThrough();
             return PlanetCheckEnd::Done;
         },
-        [&checks] {
+        [&checks](std::stop_token) {
             ++checks;
             return UpdateCheckResult{};
         },

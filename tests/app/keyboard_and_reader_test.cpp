@@ -108,11 +108,11 @@ TEST_F(KeyboardAndReaderTest, EscapeHidesTheControlAndInfoWindowsAsClosingDoes) 
 
 TEST_F(KeyboardAndReaderTest, TheInfoWindowOpensWithTheFocusOnTheReport) {
     std::atomic<int> checks = 0;
-    InfoWindow info(InfoWindow::Maintenance{[&] {
+    InfoWindow info(InfoWindow::Maintenance{[&](std::stop_token) {
                                                 ++checks;
                                                 return PlanetCheckEnd::Done;
                                             },
-                                            [&] {
+                                            [&](std::stop_token) {
                                                 ++checks;
                                                 return UpdateCheckResult{};
                                             },

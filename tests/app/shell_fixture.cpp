@@ -138,9 +138,10 @@ void ShellTest::buildWindows() {
     ShellOptions options;
     options.startSampler = false;
     options.loadConfig = false;
-    options.startRefresh = false;
+    options.startRefresh = startRefresh_;
     options.installTray = false;
-    options.maintenance = InfoWindow::Maintenance{};
+    options.maintenance = maintenance_;
+    options.writeSettings = writeSettings_;
     shell_ = std::make_unique<Shell>(*qApp, options);
     w_ = &shell_->mainWindow();
     ctrl_ = &shell_->controlWindow();

@@ -79,8 +79,8 @@ class ShellTest : public ::testing::Test {
     std::filesystem::path savedNetworksFile() const;
 
     // The windows, their content and the saved list from ztSaves, as the program builds them
-    // (without the sampler, the configuration loading, the refresh thread and the tray); the
-    // main window is shown. A second call builds them afresh.
+    // (without the sampler, the configuration loading, the refresh thread unless asked for and
+    // the tray); the main window is shown. A second call builds them afresh.
     void buildWindows();
 
     // One refresh cycle: the service work here, then the widget changes.
@@ -92,6 +92,12 @@ class ShellTest : public ::testing::Test {
     QWidget* savedList() const;
     std::vector<std::string> buttonTexts(QWidget* list) const;
     CustomButton* button(QWidget* list, size_t index) const;
+
+    // How the shell built by buildWindows writes the settings file, what its info window's
+    // maintenance does (nothing), and whether its refresh thread runs.
+    UserSettingsWriter::Write writeSettings_ = writeUserSettings;
+    InfoWindow::Maintenance maintenance_{};
+    bool startRefresh_ = false;
 
     TempDir temp_;
     ScopedEnv env_;

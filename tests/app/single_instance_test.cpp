@@ -10,7 +10,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/tray/tray_menu.h"
 #include "app/wait_until.h"
@@ -127,6 +129,33 @@ TEST_F(SingleInstanceTest, AnythingButTheRequestShowsNothing) {
         EXPECT_EQ(stranger.readAll(), QByteArray());
     }
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SingleInstanceTest, SilentConnectionsAreClosedAndCannotCrowdOutALaterStart) {
+    SingleInstance first(*names_);
+    ASSERT_EQ(first.claim(), Start::First);
+    QWidget window;
+    ASSERT_TRUE(first.serve([&window] { bringUp(&window); }));
+
+    // Peers that connect and say nothing.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(names_->serverName);
+    }
+    const auto connected = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto& socket) {
+            return socket->state() != QLocalSocket::UnconnectedState;
+        });
+    };
+    // At most 16 are kept, and those only for a moment.
+    ASSERT_TRUE(test::waitUntil([&] { return connected() <= 16; }, 60s)) << connected();
+    auto second = startProbe("second");
+    ASSERT_TRUE(test::waitUntil([&] { return connected() == 0; }, 60s)) << connected();
+    ASSERT_TRUE(ended(*second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "handed over");
+    EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

@@ -20,17 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+. "$(dirname "$0")/../support/e2e_log.sh"
 fail() {
-  echo "FAIL: $*" >&2
-  if [ -f "$tmp/work/logs/log.log" ]; then
-    echo "--- log" >&2
-    tail -40 "$tmp/work/logs/log.log" >&2
-  fi
-  # VORNA's console: a sanitizer's report lands here.
-  if [ -s "$tmp/vorna.out" ]; then
-    echo "--- console" >&2
-    tail -80 "$tmp/vorna.out" >&2
-  fi
+  e2e_report_failure "$tmp/work/logs/log.log" "$tmp/vorna.out" "$@"
   exit 1
 }
 
@@ -129,12 +121,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$tmp/session.sh" ||
 log=$tmp/work/logs/log.log
 # Each expected message starts a log message, in this order (others may come between).
 expectInOrder() {
-  printf '%s\n' "$@" >"$tmp/expected"
-  awk -F '\t' 'NR == FNR { want[++n] = $0; next }
-    { msg = $4; for (i = 5; i <= NF; i++) msg = msg FS $i
-      if (k < n && index(msg, want[k + 1]) == 1) k++ }
-    END { if (k < n) { print want[k + 1]; exit 1 } }' "$tmp/expected" "$log" >"$tmp/missing" ||
-    fail "log lacks \"$(cat "$tmp/missing")\" (in order)"
+  local missing
+  missing=$(e2e_missing_in_order "$log" "$@") || fail "log lacks \"$missing\" (in order)"
 }
 expectInOrder "InitLogger()" "init()" "QT_SCALE_FACTOR=1" "main()" \
   "saveId->nName[        cafe]" "ztCtrl_Update()" "[: 4 RUNNING]" "update = " \

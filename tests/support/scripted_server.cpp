@@ -1,5 +1,6 @@
 #include "support/scripted_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -67,8 +68,10 @@ void ScriptedServer::serve(TestSocket& connection) {
         requests_.push_back(request);
     }
     for (const std::string& piece : answer_.pieces) {
-        std::this_thread::sleep_for(2ms);
-        if (!connection.send(piece))
+        // In short steps, so that the server's end is never held up by a long drip.
+        for (auto waited = 0ms; waited < answer_.pause && !stop_; waited += 2ms)
+            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(2ms, answer_.pause));
+        if (stop_ || !connection.send(piece))
             return;
     }
     while (answer_.waitForClose && !stop_) {

@@ -8,6 +8,7 @@
 //   ... sendLocal({"GET", server.url("/status"), ...}) ...
 //   server.requests()  // {"GET /status HTTP/1.1\r\nHost: ..."}
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,9 +20,11 @@
 namespace vorna::test {
 
 struct ScriptedAnswer {
-    std::vector<std::string> pieces;  // each sent on its own, after a short pause
+    std::vector<std::string> pieces;  // each sent on its own, after a pause
     // Then keep the connection until the client closes it, instead of closing it at once.
     bool waitForClose = false;
+    // Before each piece: short, or long enough to make the answer a drip.
+    std::chrono::milliseconds pause{2};
 };
 
 class ScriptedServer {

@@ -1,5 +1,6 @@
 #include "sim_home.h"
 
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,19 +32,42 @@ std::optional<std::string> readFile(const fs::path& path) {
     return content.str();
 }
 
-// A planet-shaped file: the world type, id and timestamp the simulated status reports,
-// followed by filler. The program only compares and replaces it, never reads it.
+void appendBigEndian(std::string& bytes, uint64_t value, int size) {
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+        bytes += static_cast<char>(value >> shift);
+}
+
+// Filler for the keys and the signature: the program checks only the file's layout.
+void appendFiller(std::string& bytes, size_t size, unsigned seed) {
+    for (size_t i = 0; i < size; ++i)
+        bytes += static_cast<char>((i * 37 + seed * 101 + 11) & 0xff);
+}
+
+// A planet laid out as the published one: the world id and timestamp the simulated status
+// reports, four roots with an IPv4 and an IPv6 endpoint each (570 bytes).
 std::string planetBytes() {
     std::string bytes;
-    bytes += '\x01';
-    const uint64_t worldId = 149604618;
-    const uint64_t timestamp = 1644592324813;
-    for (int shift = 56; shift >= 0; shift -= 8)
-        bytes += static_cast<char>(worldId >> shift);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        bytes += static_cast<char>(timestamp >> shift);
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>((i * 37 + 11) & 0xff);
+    bytes += '\x01';  // a planet
+    appendBigEndian(bytes, 149604618, 8);
+    appendBigEndian(bytes, 1644592324813, 8);
+    appendFiller(bytes, 64, 1);  // the key that signs updates
+    appendFiller(bytes, 96, 2);  // the signature
+    constexpr int roots = 4;
+    bytes += static_cast<char>(roots);
+    for (int r = 0; r < roots; ++r) {
+        appendBigEndian(bytes, 0xcafe000000ull + static_cast<uint64_t>(r), 5);  // address
+        bytes += '\0';                                                          // identity type
+        appendFiller(bytes, 64, 3 + static_cast<unsigned>(r));                  // public key
+        bytes += '\0';                                                          // no private key
+        bytes += '\x02';
+        bytes += '\x04';  // 192.0.2.(r+1) port 9993
+        appendBigEndian(bytes, 0xc0000201u + static_cast<unsigned>(r), 4);
+        appendBigEndian(bytes, 9993, 2);
+        bytes += '\x06';  // 2001:db8::(r+1) port 9993
+        appendBigEndian(bytes, 0x20010db800000000ull, 8);
+        appendBigEndian(bytes, 1 + static_cast<uint64_t>(r), 8);
+        appendBigEndian(bytes, 9993, 2);
+    }
     return bytes;
 }
 

@@ -130,7 +130,7 @@ int runMain(char* argv0, SingleInstance* instance) {
                 LogError(served.error());
         }
         app.exec();
-        shell.stopRefresh();
+        shell.stopWork();
 
         LogInfo("main().end");
         unInit();

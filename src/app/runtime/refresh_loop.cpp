@@ -34,11 +34,12 @@ std::string localTimeStamp() {
 }
 
 RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
-                             ServiceStateReader* serviceState) {
+                             ServiceStateReader* serviceState, std::stop_token stop) {
     RefreshResult result;
-    const Outcome updated = ztCtrl_Update();
+    const Outcome updated = ztCtrl_Update(stop);
     // A refused token is logged by the access watch once per change, not every second.
-    if (!updated && !(access != nullptr && isTokenRefusal(updated)))
+    if (!updated && updated.error().kind != ErrorKind::Stopped &&
+        !(access != nullptr && isTokenRefusal(updated)))
         LogError("ztCtrl_Update->Err:", updated.error());
     // An answer of any status, a refused token among them, means the service runs.
     const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
@@ -142,10 +143,14 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
+    auto result = std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, targets_.serviceState, stop));
+    // A cycle cut short by the quit shows nothing.
+    if (stop.stop_requested())
+        return false;
     // The widgets change on the GUI thread, in the order handed over, so the cycle goes on at
     // once.
-    results_.store(std::make_shared<const RefreshResult>(
-        collectRefresh(targets_.access, targets_.reports, targets_.serviceState)));
+    results_.store(std::move(result));
     return updates.send(localTimeStamp(), stop);
 }
 

@@ -61,9 +61,9 @@ struct RefreshTargets {
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
-// query, so it runs off the GUI thread.
+// query, so it runs off the GUI thread. A stop cuts the service's requests short.
 RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
-                             ServiceStateReader* serviceState = nullptr);
+                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {});
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

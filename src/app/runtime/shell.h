@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/runtime/refresh_loop.h"
+#include "app/threads/gui_handoff.h"
 #include "app/tray/tray_status.h"
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
@@ -17,6 +18,7 @@
 #include "core/service/access_watch.h"
 #include "core/service/config_loading.h"
 #include "core/settings/user_settings.h"
+#include "core/settings/user_settings_writer.h"
 
 namespace vorna {
 
@@ -33,6 +35,8 @@ struct ShellOptions {
     std::chrono::steady_clock::duration refreshPeriod = std::chrono::seconds(1);
     // The info window's maintenance; none: the real one.
     std::optional<InfoWindow::Maintenance> maintenance;
+    // How a changed choice reaches the settings file (on a worker thread).
+    UserSettingsWriter::Write writeSettings = writeUserSettings;
 };
 
 class Shell {
@@ -52,8 +56,14 @@ class Shell {
     // Ends the refresh thread now rather than with the shell, so that nothing it logs can
     // follow the program's last log lines.
     void stopRefresh();
+    // The same for every thread of the shell: the refresh, the windows' workers (whatever they
+    // wait on, they are asked to stop) and the settings writes. The program's end.
+    void stopWork();
     // The tray's icon, tool tip and notifications (also without a tray).
     TrayStatus& trayStatus() { return *trayStatus_; }
+    // The choice of the tray's notifications item: in effect at once, kept in the settings file
+    // by a worker (GUI thread).
+    void setNotifications(bool on);
 
   private:
     // False when no token file could be read.
@@ -73,6 +83,8 @@ class Shell {
     std::unique_ptr<InfoWindow> infoWS_;                  // none until first opened
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
     UserSettings settings_;
+    std::unique_ptr<UserSettingsWriter> settingsWriter_;
+    Workers settingsWrites_;  // ends before the writer it writes through
     std::unique_ptr<AccessWatch> access_;
     std::unique_ptr<TrayStatus> trayStatus_;
     ServiceStateReader serviceState_;  // the refresh thread's

@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
 #include "core/log/logger.h"
 
@@ -19,6 +21,11 @@ constexpr char kShowRequest[] = "show\n";
 constexpr char kShownAnswer[] = "shown\n";
 // A request is one short line; a peer that sends more is not one of ours.
 constexpr qint64 kRequestLimit = 64;
+// A later start sends its request as soon as it is connected: a connection that has not said
+// it by then is closed, and no more than a few are open at once, so idle connections can
+// neither use up the descriptors nor crowd out a real start (which tries again for seconds).
+constexpr int kRequestWaitMs = 2000;
+constexpr int kOpenConnectionLimit = 16;
 
 // A display name as part of a file name: characters other than letters, digits, "." and "-"
 // become "_" (WAYLAND_DISPLAY may be a path).
@@ -52,9 +59,18 @@ class ScopedCoreApplication {
     std::unique_ptr<QCoreApplication> app_;
 };
 
+void hangUp(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
 // Answers one later start: a single request line, then the answer, then the connection closes.
 void answer(QLocalSocket* socket, const std::function<void()>& show) {
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kRequestWaitMs, socket, [socket] {
+        if (socket->state() != QLocalSocket::UnconnectedState)
+            hangUp(socket);
+    });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, show] {
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kRequestLimit)
@@ -138,11 +154,19 @@ Outcome SingleInstance::serve(std::function<void()> show) {
         return fail("listen on " + names_.serverName.toStdString() + ": " +
                     server_->errorString().toStdString());
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
-                     [server = server_.get(), show = std::move(show)] {
-                         while (QLocalSocket* socket = server->nextPendingConnection())
-                             answer(socket, show);
-                     });
+    QObject::connect(
+        server_.get(), &QLocalServer::newConnection, server_.get(),
+        [server = server_.get(), show = std::move(show), open = std::make_shared<int>(0)] {
+            while (QLocalSocket* socket = server->nextPendingConnection()) {
+                if (*open >= kOpenConnectionLimit) {
+                    hangUp(socket);
+                    continue;
+                }
+                ++*open;
+                QObject::connect(socket, &QObject::destroyed, server, [open] { --*open; });
+                answer(socket, show);
+            }
+        });
     return {};
 }
 

@@ -57,9 +57,13 @@ InfoWindow::Maintenance InfoWindow::defaultMaintenance() {
     const std::string startName =
         arguments.isEmpty() ? std::string() : arguments.front().toStdString();
     return {
-        [] { return chkPlanet(); },
-        [startName] { return checkUpdateApp(startName); },
-        [](const std::string& path, int seconds) { appRestart(path, seconds); },
+        [](std::stop_token stop) {
+            return chkPlanetWith(PlanetCheckSetup{.stop = std::move(stop)});
+        },
+        [startName](std::stop_token stop) { return checkUpdateApp(startName, std::move(stop)); },
+        [](const std::string& path, int seconds, std::stop_token stop) {
+            appRestart(path, seconds, std::move(stop));
+        },
     };
 }
 
@@ -168,17 +172,19 @@ void InfoWindow::checkUpdate() {
     progress_->show();
     ++runningChecks_;
     workers_.run(
-        [this, maintenance = maintenance_] {
+        [this, maintenance = maintenance_](std::stop_token stop) {
             const bool planetRefused =
-                maintenance.chkPlanet && maintenance.chkPlanet() == PlanetCheckEnd::Refused;
-            const UpdateCheckResult result =
-                maintenance.checkUpdateApp ? maintenance.checkUpdateApp() : UpdateCheckResult{};
+                maintenance.chkPlanet && maintenance.chkPlanet(stop) == PlanetCheckEnd::Refused;
+            // A check cut short by the quit does not go on to the next step.
+            const UpdateCheckResult result = maintenance.checkUpdateApp && !stop.stop_requested()
+                                                 ? maintenance.checkUpdateApp(stop)
+                                                 : UpdateCheckResult{};
             if (result.updated) {
                 // The bar keeps spinning until the process ends, also when the restart fails.
                 showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已更新,3s后重启!!!"),
                               Importance::Standard, kNoticeSeconds);
                 if (maintenance.appRestart)
-                    maintenance.appRestart(result.path, kRestartDelaySeconds);
+                    maintenance.appRestart(result.path, kRestartDelaySeconds, stop);
             }
             return std::tuple{result.updated, planetRefused, result.failure};
         },

@@ -43,17 +43,22 @@ class InfoWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // What the check-update worker runs, in this order. Tests give fakes.
+    // What the check-update worker runs, in this order, each given the worker's stop token:
+    // when the window goes (the program quits), the downloads end within a second and the
+    // restart's wait at once. Tests give fakes.
     struct Maintenance {
-        std::function<PlanetCheckEnd()> chkPlanet;
-        std::function<UpdateCheckResult()> checkUpdateApp;
-        // Ends the process on success; returns only when the restart failed.
-        std::function<void(const std::string& path, int seconds)> appRestart;
+        std::function<PlanetCheckEnd(std::stop_token)> chkPlanet;
+        std::function<UpdateCheckResult(std::stop_token)> checkUpdateApp;
+        // Ends the process on success; returns only when the restart failed or was stopped.
+        std::function<void(const std::string& path, int seconds, std::stop_token)> appRestart;
     };
     // The real planet check, update check (with the program's start name) and restart.
     static Maintenance defaultMaintenance();
 
     explicit InfoWindow(Maintenance maintenance = defaultMaintenance(), QWidget* parent = nullptr);
+
+    // Asks the window's workers to stop and waits for them (the program's end).
+    void stopWork() { workers_.stopAndWait(); }
 
     // Replaces the report. While the window is hidden it is only kept: the window shows the
     // newest one when it opens. GUI thread.

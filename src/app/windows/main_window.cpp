@@ -228,7 +228,7 @@ void MainWindow::setServiceFound(bool answered, bool homeExists) {
 void MainWindow::getAccess() {
     LogInfo("networkWS.getAccess()");
     accessLine->button()->setEnabled(false);
-    workers_.run([] { return fetchTokenCopy(); }, this,
+    workers_.run([](std::stop_token stop) { return fetchTokenCopy(std::move(stop)); }, this,
                  [this](TokenFetch fetch) { tokenFetched(fetch); });
 }
 
@@ -306,7 +306,10 @@ void MainWindow::tapServiceButton() {
     if (!tap)
         return;
     runHoldingWindow(
-        this, workers_, [verb = tap->verb] { (void)runCmd_ZtOne_Ctrl(verb); },
+        this, workers_,
+        [verb = tap->verb](std::stop_token stop) {
+            (void)runCmd_ZtOne_Ctrl(verb, std::move(stop));
+        },
         [this, show = tap->showControls] { setNetworkControlsVisible(show); });
 }
 

@@ -66,6 +66,9 @@ class MainWindow : public QWidget {
     // made, so list buttons made by a refresh would otherwise come last.
     void followLayoutInTabOrder();
 
+    // Asks the window's workers to stop and waits for them (the program's end).
+    void stopWork() { workers_.stopAndWait(); }
+
   signals:
     // The user's copy of the service token was written and loaded into the context.
     void accessInstalled();

@@ -46,6 +46,9 @@ class NetworkControlWindow : public QWidget {
     // the user set it); it closes when its network is no longer listed or serviceGone.
     void followRefresh(const std::vector<SZtNetwok>& networks, bool serviceGone);
 
+    // Asks the window's workers to stop and waits for them (the program's end).
+    void stopWork() { workers_.stopAndWait(); }
+
   signals:
     // The network id was left: its connected button goes, a saved button with the saved name
     // (padded, or empty) comes.

@@ -338,8 +338,11 @@ size_t AnswerParser::directRoom() {
         return 0;
     const uint64_t toLimit = bodyLimit_ - size;
     if (body_.capacity() - size < directGrowth / 4) {
+        // The spare bytes the caller adds after the body come within the last step, so the
+        // whole body is never copied once more to make room for them.
         const uint64_t wanted = std::max<uint64_t>(2 * body_.capacity(), size + directGrowth);
-        body_.reserve(static_cast<size_t>(std::min<uint64_t>(wanted, bodyLimit_)));
+        body_.reserve(
+            static_cast<size_t>(std::min<uint64_t>(wanted, bodyLimit_ + answerSpareBytes)));
     }
     return static_cast<size_t>(std::min<uint64_t>(body_.capacity() - size, toLimit));
 }

@@ -101,6 +101,12 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target) {
     return length;
 }
 
+// libcurl calls this about once a second while it waits, and more often while data flows: a
+// non-zero result aborts the transfer.
+int onProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 size_t onBodyPiece(char* data, size_t size, size_t count, void* target) {
     auto& hop = *static_cast<Hop*>(target);
     const size_t length = size * count;
@@ -117,12 +123,13 @@ size_t onBodyPiece(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
-                                const BodySink& sink) {
-    return download(programCurlApi(), url, wantBody, sink);
+                                const BodySink& sink, const DownloadControl& control) {
+    return downloadThrough(programCurlApi(), url, wantBody, sink, control);
 }
 
-Result<DownloadResult> download(const Result<CurlApi>& curlApi, std::string_view url,
-                                const HeadCheck& wantBody, const BodySink& sink) {
+Result<DownloadResult> downloadThrough(const Result<CurlApi>& curlApi, std::string_view url,
+                                       const HeadCheck& wantBody, const BodySink& sink,
+                                       const DownloadControl& control) {
     std::string current(url);
     const auto failWith = [&current](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
         return fail(detail::failureText("GET", current, cause), kind);
@@ -154,6 +161,11 @@ Result<DownloadResult> download(const Result<CurlApi>& curlApi, std::string_view
         option(CURLOPT_HEADERDATA, &hop);
         option(CURLOPT_WRITEFUNCTION, onBodyPiece);
         option(CURLOPT_WRITEDATA, &hop);
+        option(CURLOPT_NOPROGRESS, 0L);
+        option(CURLOPT_XFERINFOFUNCTION, onProgress);
+        option(CURLOPT_XFERINFODATA, &control.stop);
+        option(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        option(CURLOPT_LOW_SPEED_TIME, static_cast<long>(control.stallLimit.count()));
         if (option.result() != CURLE_OK)
             return failWith(detail::curlCause(api, option.result(), nullptr, current));
 
@@ -162,6 +174,13 @@ Result<DownloadResult> download(const Result<CurlApi>& curlApi, std::string_view
             return DownloadResult{hop.head, false};
         if (hop.sinkError)
             return std::unexpected(*hop.sinkError);
+        if (result == CURLE_ABORTED_BY_CALLBACK)
+            return failWith("stopped", ErrorKind::Stopped);
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            return failWith("nothing arrived for " + std::to_string(control.stallLimit.count()) +
+                                " s: the server stopped sending",
+                            ErrorKind::Timeout);
+        }
         if (result != CURLE_OK)
             return failWith(detail::curlCause(api, result, errorBuffer, current),
                             detail::curlKind(result));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,9 +26,11 @@
 
 namespace vorna::http {
 
-// The most a local-API answer may hold: far above the peer list of a service with 100,000
-// peers, far below what would strain the machine when a broken service never stops sending.
-inline constexpr uint64_t localAnswerLimit = 256ull * 1024 * 1024;
+// The most a local-API answer may hold, and what one refresh cycle's three answers may hold
+// together: more than twice the peer list of a service with 100,000 peers (28 MB), while even
+// an answer made all of JSON punctuation, whose decoding needs four bytes of index per byte of
+// text, keeps the program well under 600 MiB.
+inline constexpr uint64_t localAnswerLimit = 64ull * 1024 * 1024;
 
 struct Request {
     std::string method;  // "GET", "POST", "DELETE"
@@ -65,6 +68,16 @@ Result<Response> sendLocal(const Request& request,
                            std::chrono::milliseconds timeLimit = localApiTimeLimit,
                            uint64_t maxAnswerBytes = localAnswerLimit);
 
+// What one request may take when it shares a budget with others (a refresh cycle's three).
+struct LocalLimits {
+    // The whole exchange is done by then; a deadline already past fails before connecting.
+    std::chrono::steady_clock::time_point deadline;
+    uint64_t maxAnswerBytes = localAnswerLimit;
+    // A stop request ends the exchange at once (kind Stopped).
+    std::stop_token stop{};
+};
+Result<Response> sendLocal(const Request& request, const LocalLimits& limits);
+
 // What a download learns before its body.
 struct ResponseHead {
     long status = 0;
@@ -82,15 +95,29 @@ struct DownloadResult {
     bool bodyRead = false;  // false when the head check declined the body
 };
 
+// A download has no time limit as a whole (a large file on a slow line takes what it takes),
+// but one that brings no byte for this long fails, so a server that sends its head and then
+// nothing cannot hold it for ever.
+inline constexpr std::chrono::seconds downloadStallLimit{60};
+
+// How a download may end before its answer does.
+struct DownloadControl {
+    // A stop request ends the transfer within about a second, with an error of kind Stopped.
+    std::stop_token stop{};
+    // Less than a byte a second over this long ends it with an error of kind Timeout.
+    std::chrono::seconds stallLimit = downloadStallLimit;
+};
+
 // GET of url with the download profile. Transport failures (no connection, TLS, an 11th
-// redirect, a body that ends early) and sink errors are returned as errors.
+// redirect, a body that ends early, a stall), a stop and sink errors are returned as errors.
 Result<DownloadResult> download(std::string_view url, const HeadCheck& wantBody,
-                                const BodySink& sink);
+                                const BodySink& sink, const DownloadControl& control = {});
 
 // The same through the given libcurl table (core/http/curl_api.h) instead of the program's:
 // tests hand it one whose library is missing.
 struct CurlApi;
-Result<DownloadResult> download(const Result<CurlApi>& curl, std::string_view url,
-                                const HeadCheck& wantBody, const BodySink& sink);
+Result<DownloadResult> downloadThrough(const Result<CurlApi>& curl, std::string_view url,
+                                       const HeadCheck& wantBody, const BodySink& sink,
+                                       const DownloadControl& control = {});
 
 }  // namespace vorna::http

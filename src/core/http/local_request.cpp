@@ -136,7 +136,16 @@ Outcome receiveAnswer(TcpConnection& connection, AnswerParser& parser, char* buf
 
 Result<Response> sendLocal(const Request& request, std::chrono::milliseconds timeLimit,
                            uint64_t maxAnswerBytes) {
-    const Deadline deadline = std::chrono::steady_clock::now() + timeLimit;
+    return sendLocal(request, LocalLimits{.deadline = std::chrono::steady_clock::now() + timeLimit,
+                                          .maxAnswerBytes = maxAnswerBytes});
+}
+
+Result<Response> sendLocal(const Request& request, const LocalLimits& limits) {
+    const Deadline deadline = limits.deadline;
+    // What the exchange was given, for the message when it runs out.
+    const auto timeLimit = std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(deadline - std::chrono::steady_clock::now(), Deadline::duration::zero()));
+    const uint64_t maxAnswerBytes = limits.maxAnswerBytes;
     const auto failWith = [&request](std::string_view cause, ErrorKind kind = ErrorKind::Other) {
         return fail(failureText(request.method, request.url, cause), kind);
     };
@@ -148,6 +157,8 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
                                 std::string(waiting),
                             ErrorKind::Timeout);
         }
+        if (error.kind == ErrorKind::Stopped)
+            return failWith("stopped", ErrorKind::Stopped);
         return failWith(std::string(step) + ": " + error.text, error.kind);
     };
 
@@ -167,8 +178,12 @@ Result<Response> sendLocal(const Request& request, std::chrono::milliseconds tim
     }
     ThreadBuffers& buffers = threadBuffers();
     writeHead(buffers.head, request, *url);
+    if (limits.stop.stop_requested())
+        return failWith("stopped", ErrorKind::Stopped);
+    if (timeLimit.count() == 0)
+        return failWith("no time left to connect", ErrorKind::Timeout);
 
-    auto connection = TcpConnection::open(url->address, deadline);
+    auto connection = TcpConnection::open(url->address, deadline, limits.stop);
     if (!connection) {
         const std::string address(url->authority);
         return stepFailed("connect " + address, "connecting to " + address, connection.error());

@@ -303,10 +303,21 @@ inline bool skipChecked(od::value value, int depth) {
 }
 
 // One parser and one padded copy of the text per thread, kept between answers: decoding
-// allocates only the records themselves.
+// allocates only the records themselves. The parser's index takes four bytes per byte of
+// text at most; what a document larger than keptTextSize needed is let go of once it is
+// decoded, so one huge answer does not stay in the thread's memory for good.
 struct Workspace {
+    static constexpr size_t keptTextSize = 8 * 1024 * 1024;
     od::parser parser;
     std::vector<char> padded;
+
+    // Lets go of what a large text made the parser and the copy allocate.
+    void shrinkAfter(size_t textSize) {
+        if (textSize <= keptTextSize)
+            return;
+        parser = od::parser{};
+        std::vector<char>().swap(padded);
+    }
 };
 Workspace& workspace();
 
@@ -319,6 +330,11 @@ bool decodeFirstValue(std::string_view text, T& out, size_t readableAfter = 0) {
     if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size()) != nullptr)
         return false;
     Workspace& work = workspace();
+    struct Shrink {
+        Workspace& work;
+        size_t size;
+        ~Shrink() { work.shrinkAfter(size); }
+    } shrink{work, text.size()};
     const char* padded = text.data();
     size_t allocated = text.size() + readableAfter;
     if (readableAfter < simdjson::SIMDJSON_PADDING) {

@@ -49,6 +49,7 @@ class BoundedDomBuilder {
     // Stores value where the document is at (the root, the next element of the open list or
     // the member of the key just read) and returns where it went.
     Json* place(Json value) {
+        ++values_;
         if (open_.empty()) {
             root_ = std::move(value);
             return &root_;
@@ -61,7 +62,15 @@ class BoundedDomBuilder {
         *member_ = std::move(value);
         return member_;
     }
+    bool tooMany() {
+        if (values_ < maxJsonValues)
+            return false;
+        message_ = "more than " + std::to_string(maxJsonValues) + " values";
+        return true;
+    }
     bool put(Json value) {
+        if (tooMany())
+            return false;
         place(std::move(value));
         return true;
     }
@@ -70,6 +79,8 @@ class BoundedDomBuilder {
             message_ = "nesting deeper than " + std::to_string(maxJsonDepth) + " levels";
             return false;
         }
+        if (tooMany())
+            return false;
         open_.push_back(place(std::move(container)));
         return true;
     }
@@ -81,6 +92,7 @@ class BoundedDomBuilder {
     Json& root_;
     std::vector<Json*> open_;  // the objects and lists not closed yet, innermost last
     Json* member_ = nullptr;
+    size_t values_ = 0;
     std::string message_;
 };
 

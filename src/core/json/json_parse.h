@@ -11,6 +11,12 @@ namespace vorna {
 // document later.
 inline constexpr size_t maxJsonDepth = 10000;
 
+// A document of more values than this is refused as it is read: the document takes many times
+// the room of its text (a list of a hundred million numbers would take gigabytes), while no
+// file or answer the program reads comes near it (the peers of a service with 10,000 peers are
+// some 350,000 values). The fast decoder reads such text without a document at all.
+inline constexpr size_t maxJsonValues = 1'000'000;
+
 // Text holding a NUL byte anywhere is not JSON and is refused by both.
 
 // Parses the first JSON value of text; whatever follows it is ignored, as a stream reader

@@ -14,18 +14,20 @@ FileConsoleWriter::FileConsoleWriter(std::shared_ptr<RollingFile> file, std::FIL
     : file_(std::move(file)), console_(console), errors_(errors), clock_(std::move(clock)) {}
 
 void FileConsoleWriter::writeLine(std::string_view line) {
-    if (auto written = file_->write(line); !written) {
-        reportWriteError(written.error());
-        return;
-    }
+    // The console gets the line also when the file refuses it: a full disk or a read-only
+    // working folder must not silence the program's last witness.
+    const Outcome written = file_->write(line);
     const bool complete = std::fwrite(line.data(), 1, line.size(), console_) == line.size();
     const bool flushed = std::fflush(console_) == 0;
+    const int code = errno;
+    if (!written)
+        reportWriteError(written.error());
     if (!complete || !flushed) {
-        const int code = errno;
         std::clearerr(console_);
         reportWriteError(Error("write to standard output: " + errnoText(code)));
-        return;
     }
+    if (!written || !complete || !flushed)
+        return;
     // Writing works (again): the next failure is news and is reported at once.
     lastReport_.reset();
     unreported_ = 0;

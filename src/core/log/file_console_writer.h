@@ -26,7 +26,7 @@ class FileConsoleWriter : public LogWriter {
         std::shared_ptr<RollingFile> file, std::FILE* console, std::FILE* errors,
         Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-    // File first; when the file refuses the line, the console does not get it either.
+    // File first, then the console, which gets the line whether the file took it or not.
     void writeLine(std::string_view line) override;
     // Every line was handed over when writeLine returned: nothing is left to write.
     void flush() override;

@@ -1,10 +1,11 @@
 #include "core/maintenance/app_restart.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <mutex>
 
 #include "core/log/logger.h"
 #include "platform/platform.h"
@@ -22,8 +23,21 @@ void exitProcessNow(int code) {
 
 void appRestart(const std::string& path, int seconds, std::ostream& console,
                 const ProcessExit& exitProcess) {
-    if (seconds > 0)
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    appRestart(path, seconds, std::stop_token(), console, exitProcess);
+}
+
+void appRestart(const std::string& path, int seconds, std::stop_token stop, std::ostream& console,
+                const ProcessExit& exitProcess) {
+    if (seconds > 0) {
+        std::mutex lock;
+        std::condition_variable_any wake;
+        std::unique_lock waiting(lock);
+        if (wake.wait_for(waiting, stop, std::chrono::seconds(seconds), [] { return false; }) ||
+            stop.stop_requested()) {
+            LogInfo("appRestart: the program is ending; the new build runs at the next start");
+            return;
+        }
+    }
     const std::filesystem::path program(path);
     if (auto started = platform::startDetached(program, program.parent_path()); !started) {
         console << "重新启动程序失败: " << started.error().text << std::endl;

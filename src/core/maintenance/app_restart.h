@@ -2,6 +2,7 @@
 // Starting the new build after a successful swap, and ending the running one.
 #include <functional>
 #include <iostream>
+#include <stop_token>
 #include <string>
 
 namespace vorna {
@@ -17,5 +18,10 @@ using ProcessExit = std::function<void(int code)>;
 // start fails it prints "重新启动程序失败: <error>" and returns; the program carries on.
 void appRestart(const std::string& path, int seconds, std::ostream& console = std::cout,
                 const ProcessExit& exitProcess = exitProcessNow);
+
+// The same, but a stop requested during the wait (the user quits the program meanwhile) ends
+// the wait and nothing is started: the new build runs at the next start.
+void appRestart(const std::string& path, int seconds, std::stop_token stop,
+                std::ostream& console = std::cout, const ProcessExit& exitProcess = exitProcessNow);
 
 }  // namespace vorna

@@ -6,17 +6,40 @@
 
 namespace vorna {
 
+namespace fs = std::filesystem;
+
 Outcome DownloadFile::open() {
     if (out_.is_open())
         out_.close();
     size_ = 0;
+    // Whatever is at the name goes first (a link itself, never what it points to), and the file
+    // is then made anew, exclusively: a link or file put there in between makes the open fail
+    // instead of being written through.
+    std::error_code removed;
+    fs::remove(path_, removed);
+    if (removed) {
+        return fail(
+            "open " + path_.string() + ": what is there cannot be removed: " + removed.message(),
+            errnoKind(removed.value()));
+    }
     errno = 0;
-    out_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
+    out_.open(path_, std::ios::binary | std::ios::out | std::ios::noreplace);
     if (!out_.is_open()) {
         const int code = errno;
         return fail("open " + path_.string() + ": " + errnoText(code), errnoKind(code));
     }
+    opened_ = true;
     return {};
+}
+
+void DownloadFile::discard() {
+    if (out_.is_open())
+        out_.close();
+    if (!opened_)
+        return;
+    opened_ = false;
+    std::error_code ignored;
+    fs::remove(path_, ignored);
 }
 
 Outcome DownloadFile::write(std::string_view piece) {
@@ -43,7 +66,8 @@ Outcome DownloadFile::close() {
 }
 
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody, uint64_t maxBytes) {
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes,
+                                          const http::DownloadControl& control) {
     const auto tooLarge = [&] {
         return Error("GET " + http::urlWithoutQuery(url) + ": " + http::tooLargeCause(maxBytes),
                      ErrorKind::TooLarge);
@@ -70,14 +94,19 @@ Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& ta
             return std::unexpected(tooLarge());
         return target.write(piece);
     };
-    auto answer = http::download(url, head, sink);
-    if (!answer)
+    auto answer = http::download(url, head, sink, control);
+    // A transfer that did not end well leaves no part of its body behind.
+    if (!answer) {
+        target.discard();
         return answer;
+    }
     if (openError)
         return std::unexpected(*openError);
     if (answer->bodyRead) {
-        if (auto closed = target.close(); !closed)
+        if (auto closed = target.close(); !closed) {
+            target.discard();
             return std::unexpected(closed.error());
+        }
     }
     return answer;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The file a download streams into: created or truncated when the body is wanted, written
-// piece by piece, closed on every way out.
+// The file a download streams into: made anew when the body is wanted (whatever was at its name
+// removed first, never written through), written piece by piece, closed on every way out.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +15,15 @@ class DownloadFile {
   public:
     explicit DownloadFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-    // Creates the file or empties it (an ordinary file the user may read and write).
+    // Removes what is at the path (a file, or a link itself) and creates the file exclusively
+    // (an ordinary file the user may read and write); fails when something else takes the
+    // name in between.
     Outcome open();
     Outcome write(std::string_view piece);
     // Writes out what is buffered and closes; a failure here means the file is incomplete.
     Outcome close();
+    // Closes and removes the file this object made (a part of a body, say); nothing else.
+    void discard();
 
     const std::filesystem::path& path() const { return path_; }
     uint64_t size() const { return size_; }
@@ -28,14 +32,16 @@ class DownloadFile {
     std::filesystem::path path_;
     std::ofstream out_;
     uint64_t size_ = 0;
+    bool opened_ = false;  // made by open() and not discarded since
 };
 
 // GET of url into target: the answer's head goes to wantBody first, and only when it wants the
 // body is target opened (created or emptied), written and closed. The result tells whether the
 // body was taken; the errors are the transfer's and those of opening, writing or closing target.
 // A body longer than maxBytes (declared so, or found so while arriving) ends the transfer with
-// an error of kind TooLarge; target may then hold the part that came.
+// an error of kind TooLarge. On any error the part of the body that came is removed.
 Result<http::DownloadResult> downloadInto(std::string_view url, DownloadFile& target,
-                                          const http::HeadCheck& wantBody, uint64_t maxBytes);
+                                          const http::HeadCheck& wantBody, uint64_t maxBytes,
+                                          const http::DownloadControl& control = {});
 
 }  // namespace vorna

@@ -8,6 +8,8 @@
 #include "core/maintenance/download_addresses.h"
 #include "core/maintenance/download_file.h"
 #include "core/maintenance/file_md5.h"
+#include "core/maintenance/planet_format.h"
+#include "core/whole_file.h"
 
 namespace vorna {
 
@@ -31,12 +33,24 @@ fs::path privateDownloadTarget() {
     return platform::userStateDir() / "vorna" / "planet.download";
 }
 
-// Fetches url into path: the whole, non-empty body of an answer with status 200.
-Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
+// Whether the download at path is laid out as a root-server file.
+Outcome checkDownloadedPlanet(std::string_view url, const fs::path& path) {
+    const auto content = readWholeFile(path, planetSizeLimit);
+    if (!content)
+        return std::unexpected(content.error());
+    if (auto checked = checkPlanetFormat(*content); !checked)
+        return fail("GET " + http::urlWithoutQuery(url) + ": " + checked.error().text,
+                    checked.error().kind);
+    return {};
+}
+
+// Fetches url into path: the whole, non-empty body of an answer with status 200, laid out as
+// a root-server file. Anything else is removed again, so it can never be installed.
+Outcome downloadPlanetInto(std::string_view url, const fs::path& path, std::stop_token stop) {
     DownloadFile target(path);
-    const auto answer = downloadInto(
-        url, target, [](const http::ResponseHead& head) { return head.status == 200; },
-        planetSizeLimit);
+    const auto answer =
+        downloadInto(url, target, [](const http::ResponseHead& head) { return head.status == 200; },
+                     planetSizeLimit, {.stop = std::move(stop)});
     Outcome outcome;
     if (!answer) {
         outcome = std::unexpected(answer.error());
@@ -47,7 +61,11 @@ Outcome downloadPlanetInto(std::string_view url, const fs::path& path) {
     } else if (target.size() == 0) {
         // An empty root file would cut the service off from every root server.
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");
+    } else {
+        outcome = checkDownloadedPlanet(url, path);
     }
+    if (!outcome)
+        target.discard();
     if (!outcome) {
         LogError(outcome.error());
         return outcome;
@@ -64,8 +82,8 @@ void putDownloadInPlace() {
     }
 }
 
-void restart(const ServiceRestart& restartService) {
-    const CommandResult result = restartService();
+void restart(const ServiceRestart& restartService, std::stop_token stop) {
+    const CommandResult result = restartService(std::move(stop));
     if (result.error)
         LogError("重启失败", *result.error);
 }
@@ -83,21 +101,21 @@ bool differsFrom(const std::string& installedDigest, const fs::path& download) {
     return true;
 }
 
-Outcome downloadPrivately(std::string_view url, const fs::path& download) {
+Outcome downloadPrivately(std::string_view url, const fs::path& download, std::stop_token stop) {
     if (const std::error_code made = createDirectories(download.parent_path(), fs::perms(0700));
         made) {
         const Error error("mkdir " + download.parent_path().string() + ": " + made.message());
         LogError(error);
         return std::unexpected(error);
     }
-    return downloadPlanetInto(url, download);
+    return downloadPlanetInto(url, download, std::move(stop));
 }
 
 // The service's home is root's: the verified copy goes in through the administrator, once.
 PlanetCheckEnd installThroughAdministrator(const fs::path& download,
                                            const PlanetCheckSetup& setup) {
     const platform::AdminInstallResult installed =
-        setup.installAsAdministrator(download, installedPlanet());
+        setup.installAsAdministrator(download, installedPlanet(), setup.stop);
     std::error_code ignored;
     fs::remove(download, ignored);
     if (installed.refused) {
@@ -106,13 +124,13 @@ PlanetCheckEnd installThroughAdministrator(const fs::path& download,
     }
     if (installed.error)
         LogError("更新planet失败", *installed.error);
-    restart(setup.restartService);
+    restart(setup.restartService, setup.stop);
     return PlanetCheckEnd::Done;
 }
 
 }  // namespace
 
-Outcome dlPlanet(std::string_view url) {
+Outcome dlPlanet(std::string_view url, std::stop_token stop) {
     const fs::path home = platform::serviceHomeDir();
     // A missing home directory (and its parents) is made with 0755.
     if (const std::error_code created = createDirectories(home, fs::perms(0755)); created) {
@@ -120,11 +138,12 @@ Outcome dlPlanet(std::string_view url) {
         LogError(error);
         return std::unexpected(error);
     }
-    return downloadPlanetInto(url, downloadTarget());
+    return downloadPlanetInto(url, downloadTarget(), std::move(stop));
 }
 
-PlanetCheckEnd chkPlanet(const ServiceRestart& restartService) {
-    return chkPlanetWith(PlanetCheckSetup{.restartService = restartService});
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService, std::stop_token stop) {
+    return chkPlanetWith(
+        PlanetCheckSetup{.restartService = restartService, .stop = std::move(stop)});
 }
 
 PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
@@ -136,7 +155,8 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
     const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
 
-    if (auto downloaded = administrators ? downloadPrivately(url, download) : dlPlanet(url);
+    if (auto downloaded = administrators ? downloadPrivately(url, download, setup.stop)
+                                         : dlPlanet(url, setup.stop);
         !downloaded) {
         LogError("下载planet失败", downloaded.error());
         return PlanetCheckEnd::Done;
@@ -146,7 +166,7 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     if (administrators)
         return installThroughAdministrator(download, setup);
     putDownloadInPlace();
-    restart(setup.restartService);
+    restart(setup.restartService, setup.stop);
     return PlanetCheckEnd::Done;
 }
 

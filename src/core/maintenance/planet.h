@@ -8,6 +8,7 @@
 // administrator's rights (platform::installAsAdministrator), asked once.
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string_view>
 
 #include "base/error.h"
@@ -18,20 +19,29 @@
 namespace vorna {
 
 // Downloads url into "tmp" in the service's home directory, creating the directory when it
-// is missing. Succeeds exactly when "tmp" holds the whole, non-empty body of an answer with
-// status 200; any other answer leaves "tmp" untouched. Failures are logged and returned.
-Outcome dlPlanet(std::string_view url);
+// is missing. Succeeds exactly when "tmp" holds the whole body of an answer with status 200
+// and that body is laid out as a root-server file (planet_format.h); an answer of another
+// status leaves "tmp" untouched, a body that is not such a file is removed again. Failures are
+// logged and returned.
+Outcome dlPlanet(std::string_view url, std::stop_token stop = {});
 
-// Restarts the service after the planet file was replaced; its error is all that is read.
-using ServiceRestart = std::function<CommandResult()>;
+// Restarts the service after the planet file was replaced; its error is all that is read. The
+// check's stop is handed on.
+using ServiceRestart = std::function<CommandResult(std::stop_token stop)>;
 
 struct PlanetCheckSetup {
-    ServiceRestart restartService = runCmd_ZtOne_Restart;
+    ServiceRestart restartService = [](std::stop_token stop) {
+        return runCmd_ZtOne_Restart(std::move(stop));
+    };
     // Whether this user may replace files in the service's home.
     std::function<bool(const std::filesystem::path& folder)> mayWrite = platform::mayWrite;
     std::function<platform::AdminInstallResult(const std::filesystem::path& source,
-                                               const std::filesystem::path& target)>
+                                               const std::filesystem::path& target,
+                                               std::stop_token stop)>
         installAsAdministrator = platform::installAsAdministrator;
+    // Ends the download, the administrator's install and the restart early (the program is
+    // quitting); nothing is installed after a download that was cut short.
+    std::stop_token stop{};
 };
 
 enum class PlanetCheckEnd {
@@ -41,7 +51,8 @@ enum class PlanetCheckEnd {
 
 // The whole check against planetURL(). Reports through the log and never fails; the end tells
 // only whether the user refused to install a new copy.
-PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = runCmd_ZtOne_Restart);
+PlanetCheckEnd chkPlanet(const ServiceRestart& restartService = PlanetCheckSetup{}.restartService,
+                         std::stop_token stop = {});
 PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup);
 
 }  // namespace vorna

@@ -31,7 +31,7 @@ bool isUpdate(const http::ResponseHead& head) {
            *head.declaredLength >= updateThresholdBytes;
 }
 
-Result<std::string> fetchSignature(const std::string& address) {
+Result<std::string> fetchSignature(const std::string& address, std::stop_token stop) {
     std::string signature;
     std::optional<long> status;
     const auto wantBody = [&](const http::ResponseHead& head) {
@@ -45,7 +45,7 @@ Result<std::string> fetchSignature(const std::string& address) {
         signature.append(piece);
         return {};
     };
-    const auto answer = http::download(address, wantBody, sink);
+    const auto answer = http::download(address, wantBody, sink, {.stop = std::move(stop)});
     if (!answer)
         return std::unexpected(answer.error());
     if (!answer->bodyRead) {
@@ -58,8 +58,10 @@ Result<std::string> fetchSignature(const std::string& address) {
 
 // Downloads the update into target: true when it is there, false without a message when the
 // answer is no update; failures are logged and returned.
-Result<bool> downloadUpdate(const std::string& address, DownloadFile& target) {
-    const auto answer = downloadInto(address, target, isUpdate, updateSizeLimit);
+Result<bool> downloadUpdate(const std::string& address, DownloadFile& target,
+                            std::stop_token stop) {
+    const auto answer =
+        downloadInto(address, target, isUpdate, updateSizeLimit, {.stop = std::move(stop)});
     if (!answer) {
         LogError(answer.error());
         return std::unexpected(answer.error());
@@ -68,6 +70,7 @@ Result<bool> downloadUpdate(const std::string& address, DownloadFile& target) {
         return false;
     const uint64_t declared = answer->head.declaredLength.value_or(0);
     if (target.size() != declared) {
+        target.discard();
         Error cut("GET " + http::urlWithoutQuery(address) + ": " + std::to_string(target.size()) +
                   " of " + std::to_string(declared) + " bytes received");
         LogError(cut);
@@ -78,7 +81,7 @@ Result<bool> downloadUpdate(const std::string& address, DownloadFile& target) {
 
 // Deletes the download unless it carries the publisher's signature.
 Outcome acceptOnlySigned(const UpdateCheckSetup& setup, const fs::path& download) {
-    const auto signature = fetchSignature(setup.updateAddress + ".sig");
+    const auto signature = fetchSignature(setup.updateAddress + ".sig", setup.stop);
     const Outcome checked = signature
                                 ? verifyUpdateSignature(download, *signature, setup.publicKeyHex)
                                 : Outcome(std::unexpected(signature.error()));
@@ -115,7 +118,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     const fs::path backup = fs::path(exe.native() + fs::path(".bk").native());
 
     DownloadFile target(tmp);
-    const Result<bool> downloaded = downloadUpdate(setup.updateAddress, target);
+    const Result<bool> downloaded = downloadUpdate(setup.updateAddress, target, setup.stop);
     if (!downloaded)
         return failed(downloaded.error().text);
     if (!*downloaded)
@@ -158,7 +161,7 @@ UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup) {
     return {exe.string(), true, std::nullopt};
 }
 
-UpdateCheckResult checkUpdateApp(std::string_view startName) {
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop) {
     if (!programLayout().selfUpdate) {
         // A package manager owns this executable: the check finds nothing to do.
         LogInfo("checkUpdateApp: self-update is off in this build");
@@ -171,6 +174,7 @@ UpdateCheckResult checkUpdateApp(std::string_view startName) {
         .updateAddress = updateAddress(updateBaseURL(), appVersion),
         .publicKeyHex = build::updatePublicKeyHex,
         .console = &std::cout,
+        .stop = std::move(stop),
     });
 }
 

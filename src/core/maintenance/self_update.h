@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -36,13 +37,15 @@ struct UpdateCheckSetup {
     std::string updateAddress;  // the update; its signature is at updateAddress + ".sig"
     std::string publicKeyHex;   // Ed25519, 64 hexadecimal digits; empty rejects every update
     std::ostream* console = nullptr;
+    // Ends the downloads early (the program is quitting); nothing is swapped then.
+    std::stop_token stop{};
 };
 
 // The program's own check: the running executable, the update address for appVersion under
 // updateBaseURL(), the signing key fixed at build time, standard output. startName is the
 // first command-line argument. A build whose layout has self-update off never asks the server
 // and reports no update.
-UpdateCheckResult checkUpdateApp(std::string_view startName);
+UpdateCheckResult checkUpdateApp(std::string_view startName, std::stop_token stop = {});
 
 // The same check with everything it depends on given.
 UpdateCheckResult checkUpdateAppWith(const UpdateCheckSetup& setup);

@@ -4,6 +4,7 @@
 
 #include "core/report/reports.h"
 #include "core/report/visual_width.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -42,7 +43,10 @@ std::string networkReport(const ReportSnapshot& snapshot) {
         return out;
     const ReportLabels& labels = reportLabels(snapshot.language);
     for (const SZtNetwok& net : *snapshot.networks) {
-        const auto traffic = snapshot.traffic.find(net.Id);
+        // By the adapter's name: two entries of one id (the service may list it twice) each
+        // have their own adapter.
+        const auto traffic =
+            snapshot.traffic.find(platform::adapterNameOfNetwork(net.Id, net.PortDeviceName));
         appendNetwork(out, net, traffic == snapshot.traffic.end() ? nullptr : &traffic->second,
                       labels);
     }

@@ -11,7 +11,7 @@ ReportSnapshot takeReportSnapshot(std::chrono::system_clock::time_point now) {
     for (const SZtNetwok& net : *snapshot.networks) {
         const std::string adapter = platform::adapterNameOfNetwork(net.Id, net.PortDeviceName);
         if (std::optional<SNetIOStat> traffic = lookupNetIOStat(adapter))
-            snapshot.traffic.insert_or_assign(net.Id, std::move(*traffic));
+            snapshot.traffic.insert_or_assign(adapter, std::move(*traffic));
     }
     return snapshot;
 }

@@ -39,8 +39,9 @@ struct ReportSnapshot {
     NetworkList networks;
     PeerList peers;
     StatusSnapshot status;
-    // The latest traffic of each network's adapter, by network id; a network whose adapter
-    // has not been sampled yet has none.
+    // The latest traffic of each network's adapter, by adapter name
+    // (platform::adapterNameOfNetwork); a network whose adapter has not been sampled yet has
+    // none.
     std::map<std::string, SNetIOStat> traffic;
     std::chrono::system_clock::time_point now;
     ReportLanguage language = ReportLanguage::Chinese;

@@ -35,7 +35,7 @@ AccessProblem AccessWatch::afterRefresh(const Outcome& refreshed) {
         tokenRead_ ? AccessProblem::TokenRefused : AccessProblem::TokenUnreadable;
     if (now != problem_) {
         LogError("service access:", refreshed.error(),
-                 tokenRead_ ? "the token is refused" : "no token file could be read");
+                 tokenRead_ ? ": the token is refused" : ": no token file could be read");
     }
     problem_ = now;
     return problem_;

@@ -10,6 +10,7 @@
 #include "core/service/record_fields.h"
 #include "core/service/records_json.h"
 #include "core/service/saved_networks_file.h"
+#include "core/service/token_copy.h"
 #include "core/whole_file.h"
 #include "platform/platform.h"
 
@@ -29,31 +30,13 @@ Error entryError(const std::string& key, const Error& error) {
     std::string_view what = error.text;
     if (what.starts_with("json: "))
         what.remove_prefix(6);
-    return Error("json: saved network \"" + key + "\": " + std::string(what), error.kind);
-}
-
-// The token travels in the request's query: only characters that mean nothing there are taken.
-// The text never shows the token itself.
-Result<std::string> tokenFrom(const fs::path& path, std::string_view content) {
-    // The service writes its port and token files without white space, but an editor or `echo`
-    // ends them with a line break.
-    const std::string_view token = trimmed(content);
-    if (token.empty())
-        return fail("read " + path.string() + ": the file holds no token", ErrorKind::BadAnswer);
-    for (const char c : token) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
-        if (!plain) {
-            return fail("read " + path.string() +
-                            ": the token holds a character other than letters, digits, "
-                            "\"-\", \"_\", \".\" and \"~\"",
-                        ErrorKind::BadAnswer);
-        }
-    }
-    return std::string(token);
+    return Error("json: saved network \"" + escapedControls(key, "\"") + "\": " + std::string(what),
+                 error.kind);
 }
 
 Result<std::string> portFrom(const fs::path& path, std::string_view content) {
+    // The service writes the file without white space, but an editor or `echo` ends it with a
+    // line break.
     const std::string_view port = trimmed(content);
     unsigned value = 0;
     bool valid = !port.empty() && port.size() <= 5;
@@ -67,11 +50,15 @@ Result<std::string> portFrom(const fs::path& path, std::string_view content) {
     return std::string(port);
 }
 
+// The error never shows the file's content, which may be a token after all.
 Result<std::string> tokenFile(const fs::path& path) {
     auto content = readWholeFile(path, smallFileLimit);
     if (!content)
         return std::unexpected(content.error());
-    return tokenFrom(path, *content);
+    auto token = tokenIn(*content);
+    if (!token)
+        return fail("read " + path.string() + ": " + token.error().text, token.error().kind);
+    return token;
 }
 
 void printLine(const std::string& text) {
@@ -115,7 +102,8 @@ Outcome ztLoadJson(std::string_view fileName) {
     if (saved->is_null())
         return {};  // a file holding null has no entries
     for (const auto& [key, value] : saved->items()) {
-        printLine(key);
+        // The key is the file's text: no control character of it reaches the terminal.
+        printLine(escapedControls(key));
         SZtSave entry;
         // A bad entry is reported and kept with whatever of it could be read.
         if (auto decoded = decodeJsonValue(value, entry); !decoded) {
@@ -135,11 +123,16 @@ Outcome ztLoadClientID(const fs::path& path) {
 
 Outcome ztLoadLocal(const fs::path& path) {
     auto content = readWholeFile(path, documentFileLimit);
-    if (!content)
-        return std::unexpected(content.error());
+    if (!content) {
+        // The service runs without the file; one that is there but unreadable is news.
+        if (content.error().kind == ErrorKind::FileNotFound)
+            return std::unexpected(content.error());
+        return loggedFailure(content.error());
+    }
     auto config = decodeLocalConfig(*content);
     if (!config)
-        return std::unexpected(config.error());
+        return loggedFailure(
+            Error("read " + path.string() + ": " + config.error().text, config.error().kind));
     ztConfig = std::move(*config);
     return {};
 }

@@ -74,7 +74,18 @@ bool isNetworkId(std::string_view id) {
     return std::ranges::all_of(id, [](char c) { return hexDigitValue(c) >= 0; });
 }
 
+CycleLimits CycleLimits::startingNow(std::stop_token stop) {
+    return CycleLimits{.deadline = std::chrono::steady_clock::now() + http::localApiTimeLimit,
+                       .answerBytes = http::localAnswerLimit,
+                       .stop = std::move(stop)};
+}
+
 Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
+    CycleLimits own = CycleLimits::startingNow();
+    return ztCtrl(kind, nwid, flag, own);
+}
+
+Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limits) {
     const std::optional<KindForm> form = formOf(kind);
     if (!form)
         return fail("unknown request kind " + std::to_string(static_cast<int>(kind)));
@@ -100,9 +111,12 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     request.headers.emplace_back("Content-Type", "application/json");
 
     // The client refuses any URL but http://127.0.0.1:<port>/..., before it connects.
-    auto response = http::sendLocal(request);
+    auto response = http::sendLocal(
+        request,
+        {.deadline = limits.deadline, .maxAnswerBytes = limits.answerBytes, .stop = limits.stop});
     if (!response)
         return std::unexpected(response.error());
+    limits.answerBytes -= std::min<uint64_t>(limits.answerBytes, response->body.size());
     // An error answer (a refused token, an unknown network) is no data: its body is never
     // decoded into the context. The path shows what was asked, never the token.
     if (response->status < 200 || response->status > 299) {
@@ -128,22 +142,25 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     }
 }
 
-Outcome ztCtrl_Update() {
+Outcome ztCtrl_Update(std::stop_token stop) {
     LogInfo("ztCtrl_Update()");
+    CycleLimits cycle = CycleLimits::startingNow(std::move(stop));
     // A refused token is logged by whoever follows the access, once per change; here it
-    // would be every second.
-    if (auto done = ztCtrl(ReqNetworks); !done) {
-        if (!done.error().isHttpStatus(401))
+    // would be every second. A cycle the quit cut short has nothing to say.
+    const auto worthALine = [](const Outcome& done) {
+        return !done.error().isHttpStatus(401) && done.error().kind != ErrorKind::Stopped;
+    };
+    if (auto done = ztCtrl(ReqNetworks, {}, false, cycle); !done) {
+        if (worthALine(done))
             LogError("ztCtrl_Update->netwokGet->Err:", done.error());
         return done;
     }
-    if (auto done = ztCtrl(ReqStatus); !done) {
-        LogError(done.error());
-        return done;
-    }
-    if (auto done = ztCtrl(ReqPeers); !done) {
-        LogError(done.error());
-        return done;
+    for (const ReqKind kind : {ReqStatus, ReqPeers}) {
+        if (auto done = ztCtrl(kind, {}, false, cycle); !done) {
+            if (done.error().kind != ErrorKind::Stopped)
+                LogError(done.error());
+            return done;
+        }
     }
     return {};
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Requests to the service's local HTTP API. ztCtrl is the only writer of the context's
 // Status, Networks and Peers.
+#include <chrono>
+#include <cstdint>
+#include <stop_token>
 #include <string_view>
 
 #include "base/error.h"
+#include "core/http/http_client.h"
 
 namespace vorna {
 
@@ -19,12 +23,29 @@ enum ReqKind : int {
     ReqAllowManaged = 8,
 };
 
-// One request of the given kind. nwid is used by join, leave and the permission kinds (and
-// must be 16 hex digits there); flag by the permission kinds.
-Outcome ztCtrl(ReqKind kind, std::string_view nwid = {}, bool flag = false);
+// What requests that belong together share (the three of a refresh cycle): one deadline, the
+// time left passed down to each request; one bound on what their answers hold together; and a
+// stop that cuts them short.
+struct CycleLimits {
+    std::chrono::steady_clock::time_point deadline;
+    uint64_t answerBytes = http::localAnswerLimit;  // what is left of the bound
+    std::stop_token stop{};
 
-// Networks, status and peers in that order, stopping at the first failure.
-Outcome ztCtrl_Update();
+    // The local API's time limit and answer bound, from now.
+    static CycleLimits startingNow(std::stop_token stop = {});
+};
+
+// One request of the given kind. nwid is used by join, leave and the permission kinds (and
+// must be 16 hex digits there); flag by the permission kinds. Without limits it has the local
+// API's time limit and answer bound of its own; with them it takes its share and leaves the
+// rest (the bytes of its answer are taken off).
+Outcome ztCtrl(ReqKind kind, std::string_view nwid = {}, bool flag = false);
+Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limits);
+
+// Networks, status and peers in that order, stopping at the first failure, all three within
+// one set of limits: a cycle lasts at most the local API's time limit whatever each answer
+// takes, and a stop ends it at once.
+Outcome ztCtrl_Update(std::stop_token stop = {});
 
 // True when id is exactly 16 hexadecimal digits.
 bool isNetworkId(std::string_view id);

@@ -19,10 +19,10 @@ CommandResult runCmd(std::string_view program, std::string_view arg1, std::strin
     return platform::runProgram(program, arg1, arg2, hide);
 }
 
-CommandResult runCmd_ZtOne_Restart() {
+CommandResult runCmd_ZtOne_Restart(std::stop_token stop) {
     // A service that is already stopped fails the stop: that is no obstacle to the start.
-    (void)platform::serviceControl("stop");
-    return loggingError(platform::serviceControl("start"));
+    (void)platform::serviceControl("stop", stop);
+    return loggingError(platform::serviceControl("start", std::move(stop)));
 }
 
 CommandResult runCmd_ZtOne_getStatus() {
@@ -34,8 +34,8 @@ CommandResult runCmd_ZtOne_getStatus() {
     return loggingError(std::move(result));
 }
 
-CommandResult runCmd_ZtOne_Ctrl(std::string_view verb) {
-    return loggingError(platform::serviceControl(verb));
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop) {
+    return loggingError(platform::serviceControl(verb, std::move(stop)));
 }
 
 }  // namespace vorna

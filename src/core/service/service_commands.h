@@ -12,11 +12,12 @@ using platform::CommandResult;
 
 CommandResult runCmd(std::string_view program, std::string_view arg1, std::string_view arg2,
                      bool hide);
-CommandResult runCmd_ZtOne_Restart();
+CommandResult runCmd_ZtOne_Restart(std::stop_token stop = {});
 // The state query; logs its error, except that of a service no service manager here knows
 // (ErrorKind::NoSuchService), which the caller reports once.
 CommandResult runCmd_ZtOne_getStatus();
-CommandResult runCmd_ZtOne_Ctrl(std::string_view verb);  // "start" or "stop"
+// "start" or "stop"; a stop request ends a command that waits for the rights (a failure).
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop = {});
 
 // Pairs the first word of each line with the rest of it, as a sorted JSON object of texts.
 std::string parseToJSON(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/service/token_copy.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/text.h"
@@ -12,15 +13,33 @@ namespace vorna {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> plausibleToken(std::string_view printed) {
-    printed = trimmed(printed);
-    if (printed.empty() || printed.size() > tokenLengthLimit)
-        return std::nullopt;
-    for (const char c : printed) {
-        if (c < 0x21 || c > 0x7e)  // printable, not a blank
-            return std::nullopt;
+namespace {
+bool isTokenCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDecimalDigit(c) || c == '-' ||
+           c == '_' || c == '.' || c == '~';
+}
+}  // namespace
+
+Result<std::string> tokenIn(std::string_view text) {
+    const std::string_view token = trimmed(text);
+    if (token.empty())
+        return fail("the file holds no token", ErrorKind::BadAnswer);
+    if (token.size() > tokenLengthLimit) {
+        return fail("the token is longer than " + std::to_string(tokenLengthLimit) + " characters",
+                    ErrorKind::BadAnswer);
     }
-    return std::string(printed);
+    if (!std::all_of(token.begin(), token.end(), isTokenCharacter)) {
+        return fail(
+            "the token holds a character other than letters, digits, \"-\", \"_\", \".\" "
+            "and \"~\"",
+            ErrorKind::BadAnswer);
+    }
+    return std::string(token);
+}
+
+std::optional<std::string> plausibleToken(std::string_view printed) {
+    auto token = tokenIn(printed);
+    return token ? std::optional<std::string>(std::move(*token)) : std::nullopt;
 }
 
 Outcome writeTokenCopy(const fs::path& path, std::string_view token) {
@@ -28,22 +47,29 @@ Outcome writeTokenCopy(const fs::path& path, std::string_view token) {
 }
 
 Outcome installTokenCopy(std::string_view printed) {
-    const auto token = plausibleToken(printed);
+    const auto token = tokenIn(printed);
     if (!token)
-        return fail("the printed token file does not hold a token");
+        return fail("the printed token file does not hold a token: " + token.error().text);
     const auto copy = platform::userTokenCopyPath();
     if (!copy)
-        return fail("this system keeps no user copy of the service token");
+        return std::unexpected(copy.error());
     if (auto written = writeTokenCopy(*copy, *token); !written)
         return written;
     ztCtrlInfo.setToken(*token);
     return {};
 }
 
-TokenFetch fetchTokenCopy() {
-    platform::AdminTokenRead read =
-        platform::readServiceTokenAsAdministrator(platform::serviceHomeDir());
+TokenFetch fetchTokenCopy(std::stop_token stop) {
     TokenFetch fetch;
+    // No password is asked for a copy that could not be written: without a place for it, this
+    // way is not open here.
+    if (const auto copy = platform::userTokenCopyPath(); !copy) {
+        fetch.ending = platform::AdminTokenRead::Ending::Unavailable;
+        fetch.error = copy.error();
+        return fetch;
+    }
+    platform::AdminTokenRead read =
+        platform::readServiceTokenAsAdministrator(platform::serviceHomeDir(), std::move(stop));
     fetch.ending = read.ending;
     if (read.ending != platform::AdminTokenRead::Ending::Read) {
         fetch.error = Error(read.reason);

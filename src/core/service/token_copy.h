@@ -3,6 +3,7 @@
 // it where the user's tools look for it, and loading it into the context.
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,14 @@ namespace vorna {
 
 inline constexpr size_t tokenLengthLimit = 1024;
 
-// The token in a printed token file: blanks and line ends around it are dropped; what remains
-// must be 1 to tokenLengthLimit printable ASCII characters with no blank inside. None for
-// anything else (an error message, a binary file, two words).
+// The token in the text of a token file, by the one rule for every token the program takes
+// (the service's file, the user's copy, the administrator's print): blanks and line ends around
+// it are dropped; what remains must be 1 to tokenLengthLimit characters that mean nothing in a
+// URL's query (letters, digits, "-", "_", "." and "~"), since it travels in one. Otherwise why
+// not, without the text itself (an error message, a binary file, two words, "a&b").
+Result<std::string> tokenIn(std::string_view text);
+
+// tokenIn without the reason.
 std::optional<std::string> plausibleToken(std::string_view printed);
 
 // Writes token to path, readable and writable by the user alone, through a new file beside
@@ -35,7 +41,8 @@ struct TokenFetch {
 
 // Asks for the administrator's rights once to print the service's token file, then installs
 // the copy. Nothing is written unless the print came and holds a plausible token.
-TokenFetch fetchTokenCopy();
+// A stop request (the program is quitting) ends the wait for the rights: nothing is written.
+TokenFetch fetchTokenCopy(std::stop_token stop = {});
 
 // Reads the token files again (the service's, then the user's copy) into the context: whether
 // the context's token changed, or the service file's error when neither could be read.

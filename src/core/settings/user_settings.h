@@ -21,6 +21,8 @@ Result<UserSettings> readUserSettings(const std::filesystem::path& file);
 
 // Writes the settings, keeping the members of the file that this version does not know. The
 // folder is made when missing; the file is replaced through a rename, never half-written.
+// Refused with kind TooLarge, the file left as it is, when such a member nests deeper than 16
+// levels or the file would grow past what readUserSettings reads (64 KiB).
 Outcome writeUserSettings(const std::filesystem::path& file, const UserSettings& settings);
 
 }  // namespace vorna

@@ -1,6 +1,7 @@
 // Reading the service's token file through pkexec.
 #include "base/text.h"
 #include "platform/platform.h"
+#include "platform/posix/admin_paths.h"
 #include "platform/posix/child_process.h"
 
 namespace vorna::platform {
@@ -25,15 +26,10 @@ AdminTokenRead ended(Ending ending, std::string reason) {
 
 }  // namespace
 
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome) {
-    const std::string home = serviceHome.string();
-    bool plain = serviceHome.is_absolute() && serviceHome == serviceHome.lexically_normal();
-    for (const char c : home)
-        plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-    if (!plain) {
-        return ended(Ending::Failed,
-                     "the service home \"" + home + "\" is not an absolute, normalised path");
-    }
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome,
+                                               std::stop_token stop) {
+    if (!posix::isPlainAdminPath(serviceHome))
+        return ended(Ending::Failed, posix::unplainAdminPath("the service home", serviceHome).text);
     const auto pkexec = posix::findOnPath("pkexec");
     if (!pkexec)
         return ended(Ending::Unavailable, pkexec.error().text);
@@ -42,7 +38,8 @@ AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serv
     const std::string cat = posix::systemProgram("cat");
     const std::string commandLine = "pkexec " + cat + " " + tokenFile;
     posix::ChildRun run = posix::runChild(
-        *pkexec, {cat, tokenFile}, {.separateErrorOutput = true, .outputLimit = adminReadLimit});
+        *pkexec, {cat, tokenFile},
+        {.separateErrorOutput = true, .outputLimit = adminReadLimit, .stop = std::move(stop)});
     if (run.failure)
         return ended(Ending::Failed, run.failure->text);
     if (run.outputTooLarge) {
@@ -78,8 +75,30 @@ bool canAskForAdminRights() {
     return posix::findOnPath("pkexec").has_value();
 }
 
+namespace {
+// text as one word of a POSIX shell's command line: unchanged when it holds only characters no
+// shell treats specially, otherwise in single quotes, each quote in it written as '\''.
+std::string shellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789@%+=:,./-_") == std::string_view::npos;
+    if (plain)
+        return std::string(text);
+    std::string word = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    return word + "'";
+}
+}  // namespace
+
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome) {
-    return "sudo cp " + (serviceHome / "authtoken.secret").string() +
+    // "--": a home that starts with "-" is still the file to copy, not an option of cp.
+    return "sudo cp -- " + shellWord((serviceHome / "authtoken.secret").native()) +
            " ~/.zeroTierOneAuthToken && sudo chown \"$USER\": ~/.zeroTierOneAuthToken && "
            "chmod 600 ~/.zeroTierOneAuthToken";
 }

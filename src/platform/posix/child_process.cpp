@@ -15,6 +15,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "platform/posix/stop_wake.h"
 #include "platform/posix/system_calls.h"
 
 extern char** environ;
@@ -152,9 +153,9 @@ struct Pipe {
     FileDescriptor readEnd;
     FileDescriptor writeEnd;
 
-    bool open(int flags = 0) {
+    bool open() {
         int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC | flags) != 0)
+        if (::pipe2(ends, O_CLOEXEC) != 0)
             return false;
         readEnd = FileDescriptor(ends[0]);
         writeEnd = FileDescriptor(ends[1]);
@@ -241,9 +242,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
 
     Pipe out;
     Pipe err;
-    Pipe wake;  // a byte arrives when a stop is asked
-    if (!out.open() || (options.separateErrorOutput && !err.open()) ||
-        (options.stop.stop_possible() && !wake.open(O_NONBLOCK))) {
+    const StopWake wake(options.stop);  // readable once a stop is asked
+    if (!out.open() || (options.separateErrorOutput && !err.open()) || !wake.ready()) {
         run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
         return run;
     }
@@ -265,14 +265,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     bool errorOverflow = false;
     Stream streams[2] = {{&out.readEnd, &run.output, &run.outputTooLarge},
                          {&err.readEnd, &run.errorOutput, &errorOverflow}};
-    bool finished = true;
-    {
-        const std::stop_callback onStop(options.stop, [&wake] {
-            const char byte = 's';
-            (void)!::write(wake.writeEnd.get(), &byte, 1);
-        });
-        finished = readStreams(streams, wake.readEnd.get(), options.outputLimit);
-    }
+    const bool finished = readStreams(streams, wake.fd(), options.outputLimit);
     out.readEnd.close();
     err.readEnd.close();
     if (!finished)

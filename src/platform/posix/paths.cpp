@@ -65,8 +65,14 @@ bool mayWrite(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::optional<std::filesystem::path> userTokenCopyPath() {
-    return homeDir() / ".zeroTierOneAuthToken";
+Result<std::filesystem::path> userTokenCopyPath() {
+    const std::filesystem::path home(environment("HOME"));
+    if (!home.is_absolute()) {
+        return fail(
+            "HOME is not set to an absolute path: there is no place for the user's copy "
+            "of the service token");
+    }
+    return home / ".zeroTierOneAuthToken";
 }
 
 }  // namespace vorna::platform

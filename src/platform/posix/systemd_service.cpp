@@ -66,7 +66,8 @@ std::optional<std::string> windowsQueryText(std::string_view activeState) {
     return text;
 }
 
-CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
+CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot,
+                                    std::stop_token stop) {
     CommandResult result;
     // Only these two reach systemctl, which may run with root rights.
     if (verb != "start" && verb != "stop") {
@@ -81,7 +82,8 @@ CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
     ChildRun run;
     std::string commandLine = unitCommand(verb);
     if (runningAsRoot) {
-        run = runChild(*systemctl, {std::string(verb), std::string(kServiceUnit)});
+        run = runChild(*systemctl, {std::string(verb), std::string(kServiceUnit)},
+                       {.stop = std::move(stop)});
     } else {
         // A desktop user may not control a system service: pkexec asks for the rights. It is
         // given systemctl's full path, so its own search path plays no part.
@@ -91,7 +93,8 @@ CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot) {
             return result;
         }
         commandLine = "pkexec " + commandLine;
-        run = runChild(*pkexec, {*systemctl, std::string(verb), std::string(kServiceUnit)});
+        run = runChild(*pkexec, {*systemctl, std::string(verb), std::string(kServiceUnit)},
+                       {.stop = std::move(stop)});
     }
     result.error = exitError(commandLine, run);
     result.output = std::move(run.output);
@@ -169,8 +172,8 @@ CommandResult querySystemctl() {
 
 }  // namespace posix
 
-CommandResult serviceControl(std::string_view verb) {
-    return posix::controlSystemdService(verb, ::geteuid() == 0);
+CommandResult serviceControl(std::string_view verb, std::stop_token stop) {
+    return posix::controlSystemdService(verb, ::geteuid() == 0, std::move(stop));
 }
 
 CommandResult serviceQuery() {

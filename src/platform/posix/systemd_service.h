@@ -13,7 +13,8 @@ inline constexpr std::string_view kServiceUnit = "zerotier-one";
 
 // "systemctl <verb> zerotier-one"; a process that is not root runs it as
 // "pkexec <path of systemctl> <verb> zerotier-one". verb is "start" or "stop".
-CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot);
+CommandResult controlSystemdService(std::string_view verb, bool runningAsRoot,
+                                    std::stop_token stop = {});
 
 // The unit's state asked over D-Bus, answered like the Windows query:
 // "STATE              : 4  RUNNING" and so on. An unknown unit, an unreachable bus and a

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "platform/pending_pieces.h"
+#include "platform/posix/stop_wake.h"
 #include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
@@ -26,18 +27,32 @@ std::unexpected<Error> systemFailure(int code) {
                 code == ECONNREFUSED ? ErrorKind::ConnectionRefused : ErrorKind::Other);
 }
 
-// Waits until the socket is ready for events (or has an error the next call reports). An
-// interrupted wait goes on with what is left of the time, so it keeps its own loop.
-Outcome waitFor(int fd, short events, Deadline deadline) {
+std::unexpected<Error> stopped() {
+    return fail("stopped", ErrorKind::Stopped);
+}
+
+// Waits until the socket is ready for events (or has an error the next call reports), the
+// deadline passes or stop is requested. An interrupted wait goes on with what is left of the
+// time, so it keeps its own loop.
+Outcome waitFor(int fd, short events, Deadline deadline, const std::stop_token& stop) {
+    if (stop.stop_requested())
+        return stopped();
+    // A stop that may come wakes the poll through a pipe of this wait's own.
+    posix::StopWake wake(stop);
+    if (!wake.ready())
+        return systemFailure(errno);
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= left.zero())
             return fail("timed out", ErrorKind::Timeout);
         // Rounded up: a wait rounded down to 0 ms would spin until the deadline.
         const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        pollfd watched{.fd = fd, .events = events, .revents = 0};
-        const int ready =
-            ::poll(&watched, 1, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
+        pollfd watched[2] = {{.fd = fd, .events = events, .revents = 0},
+                             {.fd = wake.fd(), .events = POLLIN, .revents = 0}};
+        const int ready = ::poll(watched, wake.fd() >= 0 ? 2 : 1,
+                                 static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
+        if (stop.stop_requested())
+            return stopped();
         if (ready > 0)
             return {};
         if (ready < 0 && errno != EINTR)
@@ -47,7 +62,8 @@ Outcome waitFor(int fd, short events, Deadline deadline) {
 
 }  // namespace
 
-Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
+Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline,
+                                          std::stop_token stop) {
     sockaddr_in v4{};
     v4.sin_family = AF_INET;
     v4.sin_port = htons(address.port);
@@ -55,7 +71,7 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return systemFailure(errno);
-    TcpConnection connection(static_cast<uintptr_t>(fd));
+    TcpConnection connection(static_cast<uintptr_t>(fd), std::move(stop));
     const int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
@@ -64,7 +80,7 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
     // Interrupted, the connection goes on being made as if it were in progress.
     if (errno != EINPROGRESS && errno != EINTR)
         return systemFailure(errno);
-    if (auto ready = waitFor(fd, POLLOUT, deadline); !ready)
+    if (auto ready = waitFor(fd, POLLOUT, deadline, connection.stop_); !ready)
         return std::unexpected(ready.error());
     int error = 0;
     socklen_t errorLength = sizeof error;
@@ -100,7 +116,7 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
         if (sent < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return systemFailure(errno);
-            if (auto ready = waitFor(fd, POLLOUT, deadline); !ready)
+            if (auto ready = waitFor(fd, POLLOUT, deadline, stop_); !ready)
                 return ready;
             continue;
         }
@@ -117,7 +133,7 @@ Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline dead
             return static_cast<size_t>(received);
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return systemFailure(errno);
-        if (auto ready = waitFor(fd, POLLIN, deadline); !ready)
+        if (auto ready = waitFor(fd, POLLIN, deadline, stop_); !ready)
             return std::unexpected(ready.error());
     }
 }

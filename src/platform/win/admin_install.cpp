@@ -5,7 +5,8 @@
 namespace vorna::platform {
 
 AdminInstallResult installAsAdministrator(const std::filesystem::path& /*source*/,
-                                          const std::filesystem::path& target) {
+                                          const std::filesystem::path& target,
+                                          std::stop_token /*stop*/) {
     return {.refused = false,
             .error = Error("no administrator install on this system: " + target.string())};
 }

@@ -4,7 +4,8 @@
 
 namespace vorna::platform {
 
-AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& /*serviceHome*/) {
+AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& /*serviceHome*/,
+                                               std::stop_token /*stop*/) {
     AdminTokenRead read;
     read.ending = AdminTokenRead::Ending::Unavailable;
     read.reason = "reading the service token as administrator is not available on Windows";

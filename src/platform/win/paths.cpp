@@ -68,8 +68,8 @@ bool mayWrite(const std::filesystem::path& folder) {
     return ::_waccess(folder.c_str(), 2) == 0;  // 2: write permission
 }
 
-std::optional<std::filesystem::path> userTokenCopyPath() {
-    return std::nullopt;
+Result<std::filesystem::path> userTokenCopyPath() {
+    return fail("this system keeps no user copy of the service token");
 }
 
 }  // namespace vorna::platform

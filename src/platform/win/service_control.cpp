@@ -7,7 +7,8 @@ namespace {
 constexpr std::string_view kServiceName = "ZeroTierOneService";
 }
 
-CommandResult serviceControl(std::string_view verb) {
+// net start and net stop end on their own (the program runs with the rights they need).
+CommandResult serviceControl(std::string_view verb, std::stop_token /*stop*/) {
     // Only these two reach net, which may hold administrator rights.
     if (verb != "start" && verb != "stop") {
         CommandResult refused;

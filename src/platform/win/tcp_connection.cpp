@@ -37,15 +37,22 @@ Outcome startWinsock() {
 
 enum class Wait { Read, Write, Connect };
 
-// Waits until the socket is ready (or has an error the next call reports).
-Outcome waitFor(SOCKET socket, Wait wait, Deadline deadline) {
+// select cannot wait on a stop as well: a wait that a stop may end looks at it this often.
+constexpr long long stopLookMicroseconds = 100 * 1000;
+
+// Waits until the socket is ready (or has an error the next call reports), the deadline passes
+// or stop is requested.
+Outcome waitFor(SOCKET socket, Wait wait, Deadline deadline, const std::stop_token& stop) {
     for (;;) {
+        if (stop.stop_requested())
+            return fail("stopped", ErrorKind::Stopped);
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= left.zero())
             return fail("timed out", ErrorKind::Timeout);
         // Rounded up: a wait rounded down to nothing would spin until the deadline.
         const auto micro = std::chrono::ceil<std::chrono::microseconds>(left).count();
-        const long long capped = std::min<long long>(micro, 3600ll * 1000 * 1000);
+        const long long capped = std::min<long long>(
+            micro, stop.stop_possible() ? stopLookMicroseconds : 3600ll * 1000 * 1000);
         timeval limit{.tv_sec = static_cast<long>(capped / 1000000),
                       .tv_usec = static_cast<long>(capped % 1000000)};
         fd_set readable;
@@ -71,7 +78,8 @@ Outcome waitFor(SOCKET socket, Wait wait, Deadline deadline) {
 
 }  // namespace
 
-Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline) {
+Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline deadline,
+                                          std::stop_token stop) {
     if (auto started = startWinsock(); !started)
         return std::unexpected(started.error());
     sockaddr_in v4{};
@@ -82,7 +90,7 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
                                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET)
         return socketFailure(::WSAGetLastError());
-    TcpConnection connection(static_cast<uintptr_t>(socket));
+    TcpConnection connection(static_cast<uintptr_t>(socket), std::move(stop));
     u_long nonBlocking = 1;
     if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0)
         return socketFailure(::WSAGetLastError());
@@ -94,7 +102,7 @@ Result<TcpConnection> TcpConnection::open(const TcpAddress& address, Deadline de
         return connection;
     if (const int code = ::WSAGetLastError(); code != WSAEWOULDBLOCK)
         return socketFailure(code);
-    if (auto ready = waitFor(socket, Wait::Connect, deadline); !ready)
+    if (auto ready = waitFor(socket, Wait::Connect, deadline, connection.stop_); !ready)
         return std::unexpected(ready.error());
     int error = 0;
     int errorLength = sizeof error;
@@ -131,7 +139,7 @@ Outcome TcpConnection::sendAll(std::span<const std::string_view> pieces, Deadlin
             const int code = ::WSAGetLastError();
             if (code != WSAEWOULDBLOCK)
                 return socketFailure(code);
-            if (auto ready = waitFor(socket, Wait::Write, deadline); !ready)
+            if (auto ready = waitFor(socket, Wait::Write, deadline, stop_); !ready)
                 return ready;
             continue;
         }
@@ -150,7 +158,7 @@ Result<size_t> TcpConnection::receiveSome(char* into, size_t room, Deadline dead
         const int code = ::WSAGetLastError();
         if (code != WSAEWOULDBLOCK)
             return socketFailure(code);
-        if (auto ready = waitFor(socket, Wait::Read, deadline); !ready)
+        if (auto ready = waitFor(socket, Wait::Read, deadline, stop_); !ready)
             return std::unexpected(ready.error());
     }
 }

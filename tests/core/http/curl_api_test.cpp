@@ -48,7 +48,7 @@ TEST(UnusableCurlApi, FailsEveryDownloadWithTheReasonAndCallsNothingBack) {
         EXPECT_TRUE(table.error().text.starts_with(c.reason)) << table.error().text;
 
         bool calledBack = false;
-        const auto result = download(
+        const auto result = downloadThrough(
             table, "http://127.0.0.1:9/planet?token=secret",
             [&](const ResponseHead&) { return calledBack = true; },
             [&](std::string_view) -> Outcome {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <future>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/http/http_client.h"
 #include "support/local_server.h"
 #include "support/scoped_env.h"
+#include "support/scripted_server.h"
 
 namespace vorna::http {
 namespace {
@@ -246,6 +251,66 @@ TEST_F(Download, TakesProxiesFromEitherSpellingPerScheme) {
         // A proxy is asked with the absolute URL; the server itself with the path.
         EXPECT_EQ(one.body, c.viaProxy ? "via " + server.url("/direct") : "via /direct");
     }
+}
+
+// Servers that hold a download: a head and then nothing, or a byte now and then.
+const test::ScriptedAnswer silentAfterHead{
+    .pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"}, .waitForClose = true};
+test::ScriptedAnswer drip() {
+    test::ScriptedAnswer answer{.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"},
+                                .waitForClose = true,
+                                .pause = std::chrono::milliseconds(100)};
+    answer.pieces.resize(1000, "x");  // 100 s of it
+    return answer;
+}
+
+// Runs the download on a thread of its own and gives it up to a minute to end; one that does
+// not is ended by closing the server, so a failing test does not hang.
+struct HeldDownload {
+    explicit HeldDownload(test::ScriptedAnswer answer)
+        : server(std::in_place, std::move(answer)), url(server->url("/planet")) {}
+
+    Result<DownloadResult> run(DownloadControl control) {
+        auto ended = std::async(std::launch::async,
+                                [&] { return download(url, got.check(), got.sink(), control); });
+        finishedInTime = ended.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+        if (!finishedInTime)
+            server.reset();
+        return ended.get();
+    }
+
+    std::optional<test::ScriptedServer> server;
+    const std::string url;
+    Collected got;
+    bool finishedInTime = false;
+};
+
+TEST_F(Download, AStopEndsADownloadThatWaitsOrDrips) {
+    for (const bool dripping : {false, true}) {
+        SCOPED_TRACE(dripping ? "dripping" : "silent after its head");
+        HeldDownload held(dripping ? drip() : silentAfterHead);
+        std::stop_source stop;
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.request_stop();
+        });
+        const auto result = held.run({.stop = stop.get_token()});
+        EXPECT_TRUE(held.finishedInTime);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, ErrorKind::Stopped);
+        EXPECT_EQ(result.error().text, "GET \"" + held.url + "\": stopped");
+    }
+}
+
+TEST_F(Download, ATransferThatBringsNothingForTheStallLimitFails) {
+    HeldDownload held(silentAfterHead);
+    const auto result = held.run({.stallLimit = std::chrono::seconds(2)});
+    EXPECT_TRUE(held.finishedInTime);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(result.error().text,
+              "GET \"" + held.url + "\": nothing arrived for 2 s: the server stopped sending");
+    ASSERT_EQ(held.got.heads.size(), 1u);  // the head came, the body did not
 }
 
 }  // namespace

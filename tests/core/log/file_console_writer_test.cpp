@@ -43,18 +43,18 @@ TEST_F(FileConsoleWriterTest, EachLineGoesToTheFileAndThenTheConsole) {
     EXPECT_EQ(readStream(errors), "");
 }
 
-TEST_F(FileConsoleWriterTest, AFileFailureIsReportedAndTheLineSkipsTheConsoleUntilTheFileWorks) {
+TEST_F(FileConsoleWriterTest, AFileFailureIsReportedAndTheLineStillReachesTheConsole) {
     writeFile(dir.path() / "logs", "a file where the directory belongs");
     FileConsoleWriter writer(file, console, errors);
-    writer.writeLine("lost\n");
-    EXPECT_EQ(readStream(console), "");
+    writer.writeLine("not in the file\n");
+    EXPECT_EQ(readStream(console), "not in the file\n");
     const std::string reported = readStream(errors);
     EXPECT_TRUE(std::regex_match(reported, writeErrorLine)) << reported;
 
     fs::remove(dir.path() / "logs");
     writer.writeLine("kept\n");
     EXPECT_EQ(readFile(dir.path() / "logs" / "log.log"), "kept\n");
-    EXPECT_EQ(readStream(console), "kept\n");
+    EXPECT_EQ(readStream(console), "not in the file\nkept\n");
     EXPECT_EQ(readStream(errors), reported);
 }
 
@@ -96,7 +96,9 @@ TEST_F(FileConsoleWriterTest, ALastingFailureIsReportedOnceAMinuteAndAgainAtOnce
     writer.writeLine("kept\n");
     writer.writeLine(refused);
     EXPECT_EQ(reports(), 3);
-    EXPECT_EQ(readStream(console), "kept\n");
+    const std::string shown = readStream(console);
+    EXPECT_EQ(shown.size(), 361 * refused.size() + 5);
+    EXPECT_TRUE(shown.ends_with("kept\n" + refused));
 }
 
 }  // namespace

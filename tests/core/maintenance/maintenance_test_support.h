@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,38 @@ inline std::string noisyBytes(size_t size, unsigned seed) {
         c = static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+// Where a link planted at a download's name may point: a file of someone else's, and a file
+// that does not exist yet. A download must write through neither.
+struct LinkTargets {
+    explicit LinkTargets(const TempDir& dir) : victim(dir / "victim"), unborn(dir / "unborn") {
+        writeFile(victim, victimContent);
+    }
+    // Both are as they were: the victim's content kept, the unborn file still not there.
+    void expectUntouched() const {
+        EXPECT_EQ(readFile(victim), victimContent);
+        EXPECT_FALSE(std::filesystem::exists(unborn));
+    }
+
+    static constexpr const char* victimContent = "someone else's file";
+    const std::filesystem::path victim;
+    const std::filesystem::path unborn;
+};
+
+// The MD5 digest of content as the planet check logs it: 32 lower-case hexadecimal digits.
+inline std::string md5Hex(const std::string& content) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(content.data(), content.size(), digest, &size, EVP_md5(), nullptr) != 1)
+        ADD_FAILURE() << "MD5 failed";
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
 }
 
 // An Ed25519 key pair made for one test.

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "maintenance_test_support.h"
 #include "support/fake_download_server.h"
 #include "support/local_server.h"
 #include "support/log_capture.h"
+#include "support/planet_files.h"
 #include "support/scoped_env.h"
+#include "support/scripted_server.h"
 
 namespace vorna {
 namespace {
@@ -17,11 +22,11 @@ namespace fs = std::filesystem;
 using test::FakeDownloadServer;
 using Delivery = FakeDownloadServer::Delivery;
 
-// RFC 1321 test values: the installed and the published root file.
-constexpr const char* installedContent = "abc";
-constexpr const char* installedDigest = "900150983cd24fb0d6963f7d28e17f72";
-constexpr const char* publishedContent = "message digest";
-constexpr const char* publishedDigest = "f96b697d7cb7938d525a2f31aaf161d0";
+// The installed root file and the copy published later.
+const std::string installedContent = test::publishedPlanet();
+const std::string installedDigest = test::md5Hex(installedContent);
+const std::string publishedContent = test::planetWithTimestamp(1700000000000);
+const std::string publishedDigest = test::md5Hex(publishedContent);
 
 class PlanetCheck : public ::testing::Test {
   protected:
@@ -43,7 +48,7 @@ class PlanetCheck : public ::testing::Test {
     void usePlanetURL(const std::string& url) { env.set("VORNA_PLANET_URL", url); }
 
     void check() {
-        chkPlanet([this] {
+        chkPlanet([this](std::stop_token) {
             ++restarts;
             return CommandResult{"", restartError};
         });
@@ -81,9 +86,9 @@ TEST_F(PlanetCheck, DifferentCopyReplacesThePlanetAndRestartsTheService) {
     check();
 
     EXPECT_EQ(log.levelsAndMessages(),
-              (std::vector<std::string>{"INFO\tFile downloaded and moved successfully.",
-                                        std::string("INFO\told md5:") + installedDigest +
-                                            " new md5:" + publishedDigest}));
+              (std::vector<std::string>{
+                  "INFO\tFile downloaded and moved successfully.",
+                  "INFO\told md5:" + installedDigest + " new md5:" + publishedDigest}));
     EXPECT_EQ(test::readFile(planet), publishedContent);
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_EQ(restarts, 1);
@@ -164,9 +169,70 @@ TEST_F(PlanetCheck, EveryKindOfFailedDownloadChangesNothing) {
             } else {
                 EXPECT_FALSE(fs::exists(planet));
             }
+            EXPECT_FALSE(fs::exists(tmp));  // no part of a download stays in the home
             EXPECT_EQ(restarts, 0);
         }
     }
+}
+
+// What a captive portal or a misconfigured server answers with status 200 (58 bytes).
+const std::string portalPage = "<html><body><a href=\"/login\">Sign in</a></body></html>\r\n\r\n";
+
+// Bodies with status 200 that are not root-server files, with why.
+struct NotAPlanet {
+    const char* what;
+    std::string body;
+    std::string fault;
+};
+std::vector<NotAPlanet> notPlanets() {
+    const std::string planet = test::publishedPlanet();
+    return {
+        {"a captive portal's page", portalPage,
+         "not a planet file: byte 0: type 60, neither 1 (planet) nor 127 (moon)"},
+        {"the planet less its last byte", planet.substr(0, planet.size() - 1),
+         "not a planet file: the file ends at byte 569, inside the IPv6 endpoint"},
+        {"the planet and a byte more", planet + "\n",
+         "not a planet file: 1 bytes follow the end at byte 570"},
+    };
+}
+
+TEST_F(PlanetCheck, ADownloadThatIsNotAPlanetNeverBecomesThePlanet) {
+    ASSERT_EQ(portalPage.size(), 58u);
+    for (const bool installed : {true, false}) {
+        for (const NotAPlanet& answer : notPlanets()) {
+            SCOPED_TRACE(std::string(answer.what) + (installed ? ", installed" : ", missing"));
+            fs::remove(planet);
+            if (installed)
+                installPlanet(installedContent);
+            server.serve("/planet", answer.body);
+            test::LogCapture log;
+            check();
+
+            const std::string why = "GET " + server.url("/planet") + ": " + answer.fault;
+            const auto lines = log.levelsAndMessages();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], "ERROR\t" + why);
+            EXPECT_EQ(lines.back(), "ERROR\t下载planet失败" + why);
+            if (installed) {
+                EXPECT_EQ(test::readFile(planet), installedContent);
+            } else {
+                EXPECT_FALSE(fs::exists(planet));
+            }
+            EXPECT_FALSE(fs::exists(tmp));
+            EXPECT_EQ(restarts, 0);
+        }
+    }
+}
+
+TEST_F(PlanetCheck, ASelfHostedPlanetTakesThePublishedOnesPlace) {
+    installPlanet(installedContent);
+    const std::string selfHosted = test::selfHostedPlanet();
+    server.serve("/planet", selfHosted);
+    check();
+
+    EXPECT_EQ(test::readFile(planet), selfHosted);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(PlanetCheck, StatusOtherThan200IsNamedAndItsPageNeverWritten) {
@@ -199,15 +265,18 @@ TEST_F(PlanetCheck, AnAnswerPastTheSizeLimitIsCutOffAndChangesNothing) {
         EXPECT_EQ(downloaded.error().kind, ErrorKind::TooLarge);
         EXPECT_EQ(downloaded.error().text,
                   "GET " + server.url(path) + ": the answer is larger than 8388608 bytes");
+        EXPECT_FALSE(fs::exists(tmp));
         usePlanetURL(server.url(path));
         check();
         EXPECT_EQ(test::readFile(planet), installedContent);
+        EXPECT_FALSE(fs::exists(tmp));
         EXPECT_EQ(restarts, 0);
     }
 }
 
 TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
-    const std::string published = test::noisyBytes(70000, 3);
+    // A planet of many roots, so that it arrives in many pieces.
+    const std::string published = test::planetOfRoots(255);
     server.serveAfterRedirects("/hops", 10, FakeDownloadServer::Answer(200, published));
     server.serve("/chunked", FakeDownloadServer::Answer(200, published, Delivery::Chunked));
     server.serve("/gzip", FakeDownloadServer::Answer(200, published, Delivery::Gzip));
@@ -220,6 +289,47 @@ TEST_F(PlanetCheck, TheDownloadTargetGetsTheUnpackedContentHoweverItArrives) {
         EXPECT_EQ(test::readFile(planet), published);
         EXPECT_EQ(restarts, 1);
     }
+}
+
+TEST_F(PlanetCheck, ALinkPlantedAtTheDownloadsNameIsNeitherWrittenThroughNorInstalled) {
+    const test::LinkTargets targets(dir);
+    for (const fs::path& target : {targets.victim, targets.unborn}) {
+        SCOPED_TRACE(target.filename().string());
+        installPlanet(installedContent);
+        fs::create_symlink(target, tmp);
+        server.serve("/planet", publishedContent);
+        check();
+        EXPECT_EQ(test::readFile(planet), publishedContent);
+        EXPECT_FALSE(fs::is_symlink(planet));
+        EXPECT_FALSE(fs::exists(tmp));
+    }
+    targets.expectUntouched();
+}
+
+TEST_F(PlanetCheck, AStopEndsADownloadThatHangsAndChangesNothing) {
+    installPlanet(installedContent);
+    // A head, then nothing: without the stop the check would wait for as long as it lasts.
+    test::ScriptedServer hanging(
+        {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 570\r\n\r\n"}, .waitForClose = true});
+    usePlanetURL(hanging.url("/planet"));
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    test::LogCapture log;
+    chkPlanetWith(PlanetCheckSetup{.restartService =
+                                       [this](std::stop_token) {
+                                           ++restarts;
+                                           return CommandResult{};
+                                       },
+                                   .stop = stop.get_token()});
+
+    EXPECT_EQ(log.levelsAndMessages().back(),
+              "ERROR\t下载planet失败GET \"" + hanging.url("/planet") + "\": stopped");
+    EXPECT_EQ(test::readFile(planet), installedContent);
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(PlanetCheck, FailedRenameIsLoggedAndTheServiceStillRestarted) {
@@ -304,7 +414,7 @@ class PlanetThroughAdministrator : public PlanetCheck {
     PlanetCheckEnd checkAsUser() {
         return chkPlanetWith(PlanetCheckSetup{
             .restartService =
-                [this] {
+                [this](std::stop_token) {
                     ++restarts;
                     return CommandResult{"", restartError};
                 },
@@ -323,8 +433,8 @@ TEST_F(PlanetThroughAdministrator, DifferentCopyIsInstalledByTheFixedCommand) {
     const std::string install = arguments.substr(0, arguments.find('\n'));
     EXPECT_TRUE(fs::path(install).is_absolute()) << install;
     EXPECT_EQ(fs::path(install).filename(), "install");
-    EXPECT_EQ(arguments,
-              install + "\n-m\n0644\n" + privateDownload.string() + "\n" + planet.string() + "\n");
+    EXPECT_EQ(arguments, install + "\n-m\n0644\n--\n" + privateDownload.string() + "\n" +
+                             planet.string() + "\n");
     EXPECT_EQ(test::readFile(planet), publishedContent);
     EXPECT_EQ(fs::status(planet).permissions(), fs::perms(0644));
     EXPECT_FALSE(fs::exists(privateDownload));
@@ -353,6 +463,43 @@ TEST_F(PlanetThroughAdministrator, RefusalChangesNothing) {
     }
 }
 
+TEST_F(PlanetThroughAdministrator, ADownloadThatIsNotAPlanetAsksForNothing) {
+    for (const NotAPlanet& answer : notPlanets()) {
+        SCOPED_TRACE(answer.what);
+        installPlanet(installedContent);
+        server.serve("/planet", answer.body);
+        test::LogCapture log;
+
+        EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
+        EXPECT_FALSE(fs::exists(pkexecArguments));
+        EXPECT_FALSE(fs::exists(privateDownload));
+        EXPECT_EQ(test::readFile(planet), installedContent);
+        EXPECT_EQ(restarts, 0);
+        EXPECT_EQ(log.levelsAndMessages().back(),
+                  "ERROR\t下载planet失败GET " + server.url("/planet") + ": " + answer.fault);
+    }
+}
+
+TEST_F(PlanetThroughAdministrator, AHomeThatReadsAsAnOptionIsNeverHandedToTheAdministrator) {
+    // "-t<dir>" would make install copy into <dir>: a folder of that name in the working
+    // directory makes it look like the service's home.
+    const fs::path outside = dir / "outside" / "planet";
+    fs::create_directories(outside);
+    const std::string optionHome = "-t" + (dir / "outside").string();
+    fs::create_directories(dir / "work" / optionHome);
+    test::ScopedWorkingDirectory work(dir / "work");
+    env.set("VORNA_SERVICE_HOME", optionHome);
+    server.serve("/planet", publishedContent);
+    test::LogCapture log;
+
+    EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
+    EXPECT_FALSE(fs::exists(pkexecArguments));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(log.levelsAndMessages().back(), "ERROR\t更新planet失败the place to install it \"" +
+                                                  optionHome +
+                                                  "/planet\" is not an absolute, normalised path");
+}
+
 TEST_F(PlanetThroughAdministrator, EqualCopyAsksForNothing) {
     installPlanet(installedContent);
     server.serve("/planet", installedContent);
@@ -372,7 +519,7 @@ TEST_F(PlanetThroughAdministrator, FailedInstallIsLoggedAndTheServiceStillRestar
     EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
     EXPECT_TRUE(log.levelsAndMessages().front().starts_with("INFO\tFile downloaded"));
     const auto lines = log.levelsAndMessages();
-    EXPECT_TRUE(lines.back().starts_with("ERROR\t更新planet失败pkexec install -m 0644 ") &&
+    EXPECT_TRUE(lines.back().starts_with("ERROR\t更新planet失败pkexec install -m 0644 -- ") &&
                 lines.back().ends_with(": exit status 1"))
         << lines.back();
     EXPECT_EQ(test::readFile(planet), installedContent);

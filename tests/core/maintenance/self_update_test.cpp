@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 #include "core/build_settings.h"
 #include "maintenance_test_support.h"
@@ -11,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/scoped_layout.h"
+#include "support/scripted_server.h"
 
 namespace vorna {
 namespace {
@@ -186,16 +190,14 @@ TEST_F(SelfUpdate, RejectedDownloadLeavesAnOldBackupAlone) {
     EXPECT_EQ(files(), (Files{currentBuild, std::nullopt, "build before the current one"}));
 }
 
-TEST_F(SelfUpdate, FailedTransfersAreLoggedAndNoUpdate) {
+TEST_F(SelfUpdate, FailedTransfersAreLoggedAndLeaveNoPartOfTheDownload) {
     const struct {
         const char* what;
         std::string address;
-        std::optional<std::string> partial;  // what stays in E.tmp
     } cases[] = {
         {"unreachable server",
-         "http://127.0.0.1:" + std::to_string(test::unusedLocalPort()) + updatePath,
-         {}},
-        {"body that ends early", server.url("/cut"), newBuild.substr(0, newBuild.size() / 2)},
+         "http://127.0.0.1:" + std::to_string(test::unusedLocalPort()) + updatePath},
+        {"body that ends early", server.url("/cut")},
     };
     server.serve("/cut", FakeDownloadServer::Answer(200, newBuild, Delivery::CutShort));
     for (const auto& c : cases) {
@@ -206,12 +208,46 @@ TEST_F(SelfUpdate, FailedTransfersAreLoggedAndNoUpdate) {
         EXPECT_FALSE(result.updated);
         ASSERT_TRUE(result.failure);
         EXPECT_TRUE(result.failure->text.starts_with("GET ")) << result.failure->text;
-        EXPECT_EQ(files(), (Files{currentBuild, c.partial, std::nullopt}));
+        EXPECT_EQ(files(), untouched());
         const auto lines = log.levelsAndMessages();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with("ERROR\tGET ")) << lines[0];
         EXPECT_EQ(lines[0], "ERROR\t" + result.failure->text);
     }
+}
+
+TEST_F(SelfUpdate, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorInstalled) {
+    const test::LinkTargets targets(dir);
+    for (const fs::path& target : {targets.victim, targets.unborn}) {
+        SCOPED_TRACE(target.filename().string());
+        test::writeFile(exe, currentBuild);
+        fs::remove(backup);
+        fs::create_symlink(target, tmp);
+        publish(newBuild);
+        EXPECT_TRUE(checkUpdateAppWith(setup).updated);
+        EXPECT_EQ(files(), (Files{newBuild, std::nullopt, currentBuild}));
+        EXPECT_FALSE(fs::is_symlink(exe));
+    }
+    targets.expectUntouched();
+}
+
+TEST_F(SelfUpdate, AStopEndsADownloadThatHangsAndChangesNothing) {
+    // A head, then nothing: without the stop the check would wait for as long as it lasts.
+    test::ScriptedServer hanging(
+        {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n", "part of it"},
+         .waitForClose = true});
+    setup.updateAddress = hanging.url(updatePath);
+    std::stop_source stop;
+    setup.stop = stop.get_token();
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    test::LogCapture log;
+    EXPECT_FALSE(checkUpdateAppWith(setup).updated);
+    EXPECT_EQ(files(), untouched());
+    EXPECT_EQ(log.levelsAndMessages(),
+              std::vector<std::string>{"ERROR\tGET \"" + hanging.url(updatePath) + "\": stopped"});
 }
 
 TEST_F(SelfUpdate, MissingExecutablePathIsPrinted) {

@@ -341,7 +341,7 @@ TEST(ReportSections, AreMadeFromTheSnapshotAlone) {
     traffic.PacketsSent = 2;
     traffic.BytesRecv = 4096;
     traffic.PacketsRecv = 4;
-    snapshot.traffic[office.Id] = traffic;
+    snapshot.traffic[platform::adapterNameOfNetwork(office.Id, office.PortDeviceName)] = traffic;
     snapshot.now = reportTime;
 
     const std::string text = networkReport(snapshot);
@@ -356,6 +356,29 @@ TEST(ReportSections, AreMadeFromTheSnapshotAlone) {
     // What the context-reading forms give for an empty context.
     EXPECT_EQ(diagnosticReport(ReportSnapshot{}),
               networkGetInfo() + PeersGetInfo(reportTime) + statusGetInfo());
+}
+
+// The service may list one id twice (a network joined again while its old adapter is still
+// going): each entry shows the traffic of its own adapter.
+TEST_F(ReportTest, EntriesOfOneIdShowTheTrafficOfTheirOwnAdapters) {
+    const SZtNetwok first = network("first", "8056c2e21c000001", "ztfirst", {}, "OK");
+    const SZtNetwok again = network("again", "8056c2e21c000001", "ztagain", {}, "OK");
+    SNetIOStat firstAdapter;
+    firstAdapter.Name = platform::adapterNameOfNetwork(first.Id, first.PortDeviceName);
+    firstAdapter.BytesSent = 1 << 10;
+    SNetIOStat againAdapter;
+    againAdapter.Name = platform::adapterNameOfNetwork(again.Id, again.PortDeviceName);
+    againAdapter.BytesSent = 7 << 10;
+    if (firstAdapter.Name == againAdapter.Name)
+        GTEST_SKIP() << "adapters are named after the network id alone here";
+    ztCtrlInfo.setNetworks({first, again});
+    storeTrafficSample({firstAdapter, againAdapter});
+
+    const std::string text = networkGetInfo();
+    const size_t secondBlock = text.find("[ again");
+    ASSERT_NE(secondBlock, std::string::npos) << text;
+    EXPECT_NE(text.substr(0, secondBlock).find("发送数据:       1 KB"), std::string::npos) << text;
+    EXPECT_NE(text.substr(secondBlock).find("发送数据:       7 KB"), std::string::npos) << text;
 }
 
 // A section is built from one snapshot: lists replaced meanwhile neither change nor cut it.

@@ -55,6 +55,8 @@ TEST_F(AccessWatchTest, AStaleCopyIsRefusedOnceTheFilesWereReadAgain) {
         EXPECT_EQ(watch.afterRefresh(refused), AccessProblem::TokenRefused);
     EXPECT_EQ(watch.afterRefresh(refusedConnection), AccessProblem::TokenRefused);
     EXPECT_EQ(refusalLines(), 1u);
+    EXPECT_EQ(log.levelsAndMessages().back(),
+              "ERROR\tservice access:HTTP 401 Unauthorized: GET /network: the token is refused");
     for (const auto& line : log.lines())
         EXPECT_EQ(line.find("stale"), std::string::npos) << line;
 

@@ -283,9 +283,16 @@ TEST_F(ConfigLoadingTest, LocalSettingsChangeOnlyWhenReadAndDecoded) {
         EXPECT_FALSE(ztLoadLocal(home() / "local.conf").has_value()) << bad;
         EXPECT_EQ(ztConfig, loaded) << bad;
     }
+    // Each file that is there but does not decode is logged, by its name; a missing one, which
+    // the service runs without, is not.
+    const auto lines = log.levelsAndMessages();
+    ASSERT_EQ(lines.size(), 6u);
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.starts_with("ERROR\tread " + (home() / "local.conf").string() + ": json"))
+            << line;
     EXPECT_FALSE(ztLoadLocal(home() / "missing.conf").has_value());
     EXPECT_EQ(ztConfig, loaded);
-    EXPECT_TRUE(log.lines().empty());  // these failures are returned, not logged
+    EXPECT_EQ(log.lines().size(), 6u);
 }
 
 TEST_F(ConfigLoadingTest, MissingLocalSettingsPrintAsAZeroRecordWithoutALineFeed) {
@@ -336,6 +343,17 @@ TEST_F(ConfigLoadingTest, SavedNetworksKeepBadEntriesAndLetTheLaterDuplicateWin)
                 testing::UnorderedElementsAre(
                     "ERROR\tjson: saved network \"n\": the value is a number, want an object",
                     "ERROR\tjson: saved network \"p\": \"id\" is a number, want text"));
+}
+
+TEST_F(ConfigLoadingTest, SavedNetworkKeysReachTheConsoleWithoutTheirControlCharacters) {
+    // A terminal's title sequence and a bell, in the key of a bad entry that is logged too.
+    writeFile(savedFile(), R"({"\u001b]0;owned\u0007\"x":5})");
+    const std::string printed = printedBy([] { (void)ztLoadJson("saved_networks.json"); });
+    EXPECT_EQ(printed, "\\x1b]0;owned\\x07\"x\n");
+    EXPECT_THAT(
+        log.levelsAndMessages(),
+        ElementsAre("ERROR\tjson: saved network \"\\x1b]0;owned\\x07\\x22x\": the value is a "
+                    "number, want an object"));
 }
 
 TEST_F(ConfigLoadingTest, SavedNetworksFilesThatAreNotAnObjectAreLoggedAndLoadNothing) {

@@ -153,5 +153,37 @@ TEST(DirectDecode, AgreesWithTheStrictDecoderOnNetworksAndStatus) {
         expectSameAsStrict(decodeStatus(json), json);
 }
 
+// What a huge answer needs while it is decoded is let go of afterwards, on either path: the
+// fast decoder's index, and the strict decoder's document, which stops growing at a bound.
+TEST(LargeAnswers, LeaveNoDecodingMemoryBehindAndBuildNoHugeDocument) {
+    // Nine million bytes of peers that decode.
+    std::string peers = "[";
+    const std::string peer =
+        R"({"address":"a1b2c3d4e5","latency":1,"paths":[],"role":"LEAF","version":"1.14.1"},)";
+    while (peers.size() < 9'000'000)
+        peers += peer;
+    peers.back() = ']';
+    const auto decoded = decodePeerList(peers);
+    ASSERT_TRUE(decoded) << decoded.error().text;
+    EXPECT_GT(decoded->size(), 100'000u);
+    EXPECT_LE(direct_decode::workspace().parser.capacity(), direct_decode::Workspace::keptTextSize);
+
+    // Valid JSON of the wrong shape, five million values: the fast decoder gives up at the
+    // first element, and the strict one stops at its bound instead of building a document of
+    // every value.
+    std::string numbers = "[0";
+    for (int i = 1; i < 5'000'000; ++i)
+        numbers += ",0";
+    numbers += "]";
+    const auto refused = decodeNetworkList(numbers);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "json: more than 1000000 values");
+    EXPECT_LE(direct_decode::workspace().parser.capacity(), direct_decode::Workspace::keptTextSize);
+
+    // Small answers keep the parser they made.
+    ASSERT_TRUE(decodePeerList(fixture("peers.json")));
+    EXPECT_GT(direct_decode::workspace().parser.capacity(), 0u);
+}
+
 }  // namespace
 }  // namespace vorna

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/service/context.h"
 #include "support/fake_service.h"
 #include "support/local_server.h"
 #include "support/log_capture.h"
+#include "support/scripted_server.h"
 
 namespace vorna {
 namespace {
@@ -192,8 +197,8 @@ TEST_F(LocalApi, AnAnswerDeclaredPastTheLimitIsRefusedUnread) {
     const auto peers = ztCtrlInfo.peers();
     test::LocalServer server;
     server.routes().Get("/peer", [](const httplib::Request&, httplib::Response& res) {
-        // Declares 300 MB, sends a few bytes and stops.
-        res.set_content_provider(300'000'000, "application/json",
+        // Declares 100 MB, sends a few bytes and stops.
+        res.set_content_provider(100'000'000, "application/json",
                                  [](size_t, size_t, httplib::DataSink& sink) {
                                      sink.write("[{}", 3);
                                      return false;
@@ -205,8 +210,71 @@ TEST_F(LocalApi, AnAnswerDeclaredPastTheLimitIsRefusedUnread) {
     ASSERT_FALSE(done.has_value());
     EXPECT_EQ(done.error().kind, ErrorKind::TooLarge);
     EXPECT_EQ(done.error().text,
-              "GET \"" + server.url("/peer") + "\": the answer is larger than 268435456 bytes");
+              "GET \"" + server.url("/peer") + "\": the answer is larger than 67108864 bytes");
     EXPECT_EQ(ztCtrlInfo.peers(), peers);
+}
+
+// Each answer "null", which every reading kind takes, after a pause.
+test::ScriptedAnswer answersAfter(std::chrono::milliseconds pause) {
+    return {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnull"},
+            .pause = pause};
+}
+
+TEST_F(LocalApi, TheCycleSharesOneTimeLimitAmongItsRequests) {
+    // Each answer well within the time limit, the three together past it.
+    test::ScriptedServer slow(answersAfter(std::chrono::seconds(4)));
+    ztCtrlInfo.BaseURL = slow.url();
+    const auto done = ztCtrl_Update();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().kind, ErrorKind::Timeout);
+    EXPECT_TRUE(
+        done.error().text.starts_with("GET \"" + slow.url("/peer") + "\": timed out after "))
+        << done.error().text;
+    EXPECT_EQ(slow.requests().size(), 3u);
+    EXPECT_EQ(ztCtrlInfo.networks()->size(), 0u);  // the first two were stored
+}
+
+TEST_F(LocalApi, RequestsOfOneSetTakeTheTimeAndRoomLeft) {
+    fake.answer("GET", "/network", 200, fixtureText("networks-after-join.json"));
+    fake.answer("GET", "/status", 200, fixtureText("status.json"));
+    const uint64_t networksSize = fixtureText("networks-after-join.json").size();
+    const uint64_t statusSize = fixtureText("status.json").size();
+    CycleLimits limits = CycleLimits::startingNow();
+    limits.answerBytes = networksSize + statusSize - 1;
+    ASSERT_TRUE(ztCtrl(ReqNetworks, {}, false, limits));
+    EXPECT_EQ(limits.answerBytes, statusSize - 1);
+    const auto status = ztCtrl(ReqStatus, {}, false, limits);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(status.error().text, "GET \"" + fake.baseURL() +
+                                       "/status\": the answer is larger than " +
+                                       std::to_string(statusSize - 1) + " bytes");
+
+    // No time left: nothing is sent.
+    fake.clearRequests();
+    limits = CycleLimits::startingNow();
+    limits.deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    const auto late = ztCtrl(ReqStatus, {}, false, limits);
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+TEST_F(LocalApi, AStopCutsACycleShortWhileItWaitsForTheService) {
+    fake.answer("GET", "/network", 200, "[]");
+    fake.hold();
+    std::stop_source stop;
+    auto ended = std::async(std::launch::async, [&] { return ztCtrl_Update(stop.get_token()); });
+    ASSERT_TRUE(fake.waitForRequests(1));
+    stop.request_stop();
+    const bool inTime = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    fake.release();
+    EXPECT_TRUE(inTime);
+    const auto done = ended.get();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().kind, ErrorKind::Stopped);
+    EXPECT_EQ(fake.requestCount(), 1u);  // nothing more was asked
+    EXPECT_EQ(log.levelsAndMessages(), std::vector<std::string>{"INFO\tztCtrl_Update()"});
 }
 
 TEST_F(LocalApi, AnEmptyStatusObjectGivesAnAllZeroStatus) {

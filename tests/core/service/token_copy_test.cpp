@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/build_settings.h"
+#include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/local_api.h"
 #include "fake_programs.h"
@@ -33,7 +34,7 @@ mode_t modeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-TEST(PlausibleToken, TakesOnePrintableWordAroundWhichBlanksAreDropped) {
+TEST(PlausibleToken, TakesOneWordOfURLSafeCharactersAroundWhichBlanksAreDropped) {
     struct Case {
         const char* name;
         std::string printed;
@@ -43,7 +44,12 @@ TEST(PlausibleToken, TakesOnePrintableWordAroundWhichBlanksAreDropped) {
         {"plain", "k3ttq9a7v2c8m1p0z5x4w6y7", "k3ttq9a7v2c8m1p0z5x4w6y7"},
         {"line end", "abc123\n", "abc123"},
         {"blanks around", " \t abc123\r\n", "abc123"},
-        {"punctuation", "a-b_c.d~e!", "a-b_c.d~e!"},
+        {"the four marks a query leaves alone", "a-b_c.d~e", "a-b_c.d~e"},
+        {"an ampersand", "abc&def", std::nullopt},
+        {"a hash", "abc#def", std::nullopt},
+        {"a question mark", "abc?def", std::nullopt},
+        {"a percent sign", "abc%41def", std::nullopt},
+        {"an exclamation mark", "abc!", std::nullopt},
         {"empty", "", std::nullopt},
         {"blanks only", " \n\t", std::nullopt},
         {"two words", "cat: no such file", std::nullopt},
@@ -57,6 +63,21 @@ TEST(PlausibleToken, TakesOnePrintableWordAroundWhichBlanksAreDropped) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(plausibleToken(c.printed), c.token) << c.name;
+}
+
+// What the administrator's print gives is written as the copy only when the next start, which
+// reads that copy, takes it too.
+TEST(PlausibleToken, IsWhatTheNextStartTakesFromTheCopy) {
+    TempDir dir;
+    for (const std::string& printed : std::vector<std::string>{
+             "k3ttq9a7v2c8m1p0z5x4w6y7\n", "a&b", "a#b", "a?b", "a%41", "a+b", "a/b", "a=b", "a'b",
+             "a\"b", "a\\b", "a:b", "a@b", "a-b_c.d~e", std::string(tokenLengthLimit + 1, 'a'),
+             std::string(tokenLengthLimit, 'a')}) {
+        SCOPED_TRACE(printed);
+        writeFile(dir / "copy", printed);
+        EXPECT_EQ(ztLoadAuth(dir / "copy").has_value(), plausibleToken(printed).has_value());
+    }
+    ztCtrlInfo.reset();
 }
 
 TEST(WriteTokenCopy, WritesAPrivateFileAndReplacesWhatWasThereWithoutFollowingLinks) {
@@ -189,6 +210,34 @@ TEST_F(TokenFetchTest, WithoutPkexecOrWithAStrangeServiceHomeNothingRuns) {
         EXPECT_FALSE(fs::exists(calls / "args")) << home;
     }
     EXPECT_FALSE(fs::exists(copyPath()));
+}
+
+TEST_F(TokenFetchTest, WithoutAHomeFolderNothingIsAskedForOrWrittenInTheWorkingFolder) {
+    installPkexec("exec \"$@\"\n");
+    test::ScopedWorkingDirectory work(userHome.path());
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "HOME relative" : "HOME unset");
+        if (set)
+            env.set("HOME", "relative");
+        else
+            env.unset("HOME");
+        const TokenFetch fetch = fetchTokenCopy();
+        EXPECT_EQ(fetch.ending, Ending::Unavailable);
+        ASSERT_TRUE(fetch.error);
+        EXPECT_EQ(fetch.error->text,
+                  "HOME is not set to an absolute path: there is no place for "
+                  "the user's copy of the service token");
+        EXPECT_FALSE(fs::exists(calls / "args"));
+        EXPECT_TRUE(fs::is_empty(userHome.path()));
+        EXPECT_FALSE(installTokenCopy(serviceToken));
+        EXPECT_TRUE(fs::is_empty(userHome.path()));
+    }
+    // Nor is a copy in the working folder taken for the user's.
+    env.unset("HOME");
+    writeFile(userHome / ".zeroTierOneAuthToken", "working-folder-token");
+    fs::remove(serviceHome / "authtoken.secret");
+    EXPECT_FALSE(ztLoadAuth(serviceHome / "authtoken.secret"));
+    EXPECT_EQ(ztCtrlInfo.token(), build::fallbackToken);
 }
 
 TEST_F(TokenFetchTest, ReloadReadsTheServiceFileThenTheCopy) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/http/http_client.h"
+#include "core/maintenance/planet_format.h"
 #include "core/service/context.h"
 #include "core/service/local_api.h"
 #include "core/service/records_json.h"
@@ -129,7 +130,8 @@ TEST_F(ZtSim, WritesTheServiceFilesAndServesInventedNetworksAndPeers) {
     EXPECT_EQ(fs::status(sim.home() / "authtoken.secret").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(decodeLocalConfig(readFile(sim.home() / "local.conf")));
-    EXPECT_FALSE(readFile(sim.home() / "planet").empty());
+    // A planet the program's check would install.
+    EXPECT_TRUE(checkPlanetFormat(readFile(sim.home() / "planet")));
 
     sim.pointContext();
     ASSERT_TRUE(ztCtrl_Update());
