@@ -1,13 +1,14 @@
 // The local API profile: plain HTTP/1.1 to 127.0.0.1 on a fresh connection of our own, never
 // through a proxy and never through a name lookup. The refresh loop sends three of these
 // a second for as long as the program runs, so what can be kept from one request to the next
-// (the request's head, the receive buffer) is kept per thread.
+// (the request's head, the receive buffer) is kept for the next.
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "base/reuse_pool.h"
 #include "base/text.h"
 #include "core/http/answer_parser.h"
 #include "core/http/http_client.h"
@@ -58,15 +59,10 @@ bool expectsContent(std::string_view method) {
 // on or is refused.
 constexpr size_t receiveBufferSize = answerHeadLimit + 1;
 
-struct ThreadBuffers {
+struct RequestBuffers {
     std::string head;
     std::unique_ptr<char[]> received = std::make_unique_for_overwrite<char[]>(receiveBufferSize);
 };
-
-ThreadBuffers& threadBuffers() {
-    thread_local ThreadBuffers kept;
-    return kept;
-}
 
 void writeHead(std::string& head, const Request& request, const LocalUrl& url) {
     head.clear();
@@ -176,8 +172,8 @@ Result<Response> sendLocal(const Request& request, const LocalLimits& limits) {
         if (isClientsOwnField(name))
             return failWith("header " + name + " is written by the client itself");
     }
-    ThreadBuffers& buffers = threadBuffers();
-    writeHead(buffers.head, request, *url);
+    const auto buffers = ReusePool<RequestBuffers>::shared().borrow();
+    writeHead(buffers->head, request, *url);
     if (limits.stop.stop_requested())
         return failWith("stopped", ErrorKind::Stopped);
     if (timeLimit.count() == 0)
@@ -188,13 +184,13 @@ Result<Response> sendLocal(const Request& request, const LocalLimits& limits) {
         const std::string address(url->authority);
         return stepFailed("connect " + address, "connecting to " + address, connection.error());
     }
-    const std::string_view pieces[] = {buffers.head,
+    const std::string_view pieces[] = {buffers->head,
                                        request.body ? std::string_view(*request.body) : ""};
     if (auto sent = connection->sendAll(pieces, deadline); !sent)
         return stepFailed("send the request", "sending the request", sent.error());
 
     AnswerParser parser(maxAnswerBytes);
-    if (auto received = receiveAnswer(*connection, parser, buffers.received.get(), deadline);
+    if (auto received = receiveAnswer(*connection, parser, buffers->received.get(), deadline);
         !received) {
         const Error& error = received.error();
         if (error.kind == ErrorKind::BadAnswer || error.kind == ErrorKind::TooLarge)

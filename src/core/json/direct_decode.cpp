@@ -2,9 +2,8 @@
 
 namespace vorna::direct_decode {
 
-Workspace& workspace() {
-    thread_local Workspace kept;
-    return kept;
+ReusePool<Workspace>::Lease workspace() {
+    return ReusePool<Workspace>::shared().borrow();
 }
 
 }  // namespace vorna::direct_decode

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/reuse_pool.h"
 #include "core/json/record_codec.h"
 
 namespace vorna::direct_decode {
@@ -302,10 +303,10 @@ inline bool skipChecked(od::value value, int depth) {
     return false;
 }
 
-// One parser and one padded copy of the text per thread, kept between answers: decoding
-// allocates only the records themselves. The parser's index takes four bytes per byte of
-// text at most; what a document larger than keptTextSize needed is let go of once it is
-// decoded, so one huge answer does not stay in the thread's memory for good.
+// A parser and a padded copy of the text, kept between answers: decoding allocates only the
+// records themselves. The parser's index takes four bytes per byte of text at most; what a
+// document larger than keptTextSize needed is let go of once it is decoded, so one huge answer
+// does not stay in the program's memory for good.
 struct Workspace {
     static constexpr size_t keptTextSize = 8 * 1024 * 1024;
     od::parser parser;
@@ -319,17 +320,12 @@ struct Workspace {
         std::vector<char>().swap(padded);
     }
 };
-Workspace& workspace();
+ReusePool<Workspace>::Lease workspace();
 
-// Decodes the first JSON value of text into out; false when the strict decoder must decide.
-// simdjson reads up to SIMDJSON_PADDING bytes past the text: when its buffer stays readable
-// that far (readableAfter), the text is decoded where it lies, otherwise from a padded copy.
+// The decoding itself, with work's parser and copy. Apart from the borrowing of work, which
+// inlined here made g++ inline less of the readers (peers decoded 6% slower).
 template <class T>
-bool decodeFirstValue(std::string_view text, T& out, size_t readableAfter = 0) {
-    // The strict parser refuses these before it starts; so does the fast path.
-    if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size()) != nullptr)
-        return false;
-    Workspace& work = workspace();
+bool decodeWith(Workspace& work, std::string_view text, T& out, size_t readableAfter) {
     struct Shrink {
         Workspace& work;
         size_t size;
@@ -358,6 +354,17 @@ bool decodeFirstValue(std::string_view text, T& out, size_t readableAfter = 0) {
         return true;
     }
     return readRoot(document, out);
+}
+
+// Decodes the first JSON value of text into out; false when the strict decoder must decide.
+// simdjson reads up to SIMDJSON_PADDING bytes past the text: when its buffer stays readable
+// that far (readableAfter), the text is decoded where it lies, otherwise from a padded copy.
+template <class T>
+bool decodeFirstValue(std::string_view text, T& out, size_t readableAfter = 0) {
+    // The strict parser refuses these before it starts; so does the fast path.
+    if (text.starts_with("\xEF\xBB\xBF") || std::memchr(text.data(), 0, text.size()) != nullptr)
+        return false;
+    return decodeWith(*workspace(), text, out, readableAfter);
 }
 
 }  // namespace vorna::direct_decode

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/http/http_client.h"
@@ -110,6 +111,42 @@ TEST(SendLocal, OpensAFreshConnectionForEveryRequest) {
     for (const auto& seen : server.seen())
         ports.insert(seen.remotePort);
     EXPECT_EQ(ports.size(), 4u) << "a connection was reused";
+}
+
+// Short-lived threads, as a window's workers are, sending at the same time and ending: each
+// request keeps its own head and answer, and a thread's end leaves nothing of the client's
+// behind for the next one to trip over.
+TEST(SendLocal, ThreadsThatSendAtOnceAndEndKeepTheirRequestsApart) {
+    constexpr int rounds = 4;
+    constexpr int threadsPerRound = 4;
+    RecordingServer server;
+    std::mutex lock;
+    std::vector<std::string> failures;
+    std::multiset<std::string> sent;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < threadsPerRound; ++i) {
+            const std::string id = std::to_string(round) + "-" + std::to_string(i);
+            threads.emplace_back([&, id] {
+                const std::string body = "{\"from\":\"" + id + "\"}";
+                const auto response =
+                    sendLocal(Request{"POST", server.url("/network/" + id), body, jsonHeader});
+                std::lock_guard guard(lock);
+                sent.insert("/network/" + id + " " + body);
+                if (!response)
+                    failures.push_back(id + ": " + response.error().text);
+                else if (response->body != "answer:POST")
+                    failures.push_back(id + " got " + response->body);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    std::multiset<std::string> seen;
+    for (const Seen& request : server.seen())
+        seen.insert(request.target + " " + request.body);
+    EXPECT_EQ(seen, sent);
 }
 
 TEST(SendLocal, NeverGoesThroughAProxy) {

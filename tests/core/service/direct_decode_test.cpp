@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/json/record_codec.h"
 #include "core/service/record_fields.h"
@@ -166,7 +169,8 @@ TEST(LargeAnswers, LeaveNoDecodingMemoryBehindAndBuildNoHugeDocument) {
     const auto decoded = decodePeerList(peers);
     ASSERT_TRUE(decoded) << decoded.error().text;
     EXPECT_GT(decoded->size(), 100'000u);
-    EXPECT_LE(direct_decode::workspace().parser.capacity(), direct_decode::Workspace::keptTextSize);
+    EXPECT_LE(direct_decode::workspace()->parser.capacity(),
+              direct_decode::Workspace::keptTextSize);
 
     // Valid JSON of the wrong shape, five million values: the fast decoder gives up at the
     // first element, and the strict one stops at its bound instead of building a document of
@@ -178,11 +182,43 @@ TEST(LargeAnswers, LeaveNoDecodingMemoryBehindAndBuildNoHugeDocument) {
     const auto refused = decodeNetworkList(numbers);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text, "json: more than 1000000 values");
-    EXPECT_LE(direct_decode::workspace().parser.capacity(), direct_decode::Workspace::keptTextSize);
+    EXPECT_LE(direct_decode::workspace()->parser.capacity(),
+              direct_decode::Workspace::keptTextSize);
 
     // Small answers keep the parser they made.
     ASSERT_TRUE(decodePeerList(fixture("peers.json")));
-    EXPECT_GT(direct_decode::workspace().parser.capacity(), 0u);
+    EXPECT_GT(direct_decode::workspace()->parser.capacity(), 0u);
+}
+
+// Short-lived threads decoding at the same time, as the refresh and a window's workers do:
+// each gets its own answer's records, and a thread's end leaves nothing of the decoder behind
+// for the next one to trip over.
+TEST(DirectDecode, ThreadsThatDecodeAtOnceAndEndGetTheirOwnRecords) {
+    constexpr int rounds = 4;
+    constexpr int threadsPerRound = 4;
+    std::mutex lock;
+    std::vector<std::string> failures;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < threadsPerRound; ++i) {
+            // Longer for every thread, so the kept buffers change size from use to use.
+            const std::string longName = std::to_string(round) + "-" + std::to_string(i) +
+                                         std::string(static_cast<size_t>(i + 1) * 500, '.');
+            threads.emplace_back([&, longName] {
+                const std::string json =
+                    R"([{"name":")" + longName + R"("},{"id":"8056c2e21c000001"}])";
+                std::vector<SZtNetwok> networks;
+                const bool taken = direct_decode::decodeFirstValue(json, networks);
+                std::lock_guard guard(lock);
+                if (!taken || networks.size() != 2 || networks[0].Name != longName)
+                    failures.push_back(longName.substr(0, 3) + " decoded " +
+                                       std::to_string(networks.size()));
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 }  // namespace
