@@ -1,10 +1,8 @@
 #include "app/runtime/refresh_loop.h"
 
 #include <QDateTime>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "app/i18n/ui_language.h"
@@ -17,6 +15,7 @@
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
 #include "platform/platform.h"
+#include "platform/stop_wait.h"
 
 namespace vorna {
 
@@ -126,16 +125,10 @@ void RefreshLoop::stop() {
 }
 
 void RefreshLoop::runLoop(std::stop_token stop) {
-    std::mutex sleepLock;
-    std::condition_variable_any wake;
     auto tick = std::chrono::steady_clock::now() + period_;
     while (true) {
-        {
-            std::unique_lock lock(sleepLock);
-            if (wake.wait_until(lock, stop, tick, [] { return false; }) || stop.stop_requested()) {
-                return;
-            }
-        }
+        if (!platform::sleepUntil(stop, tick))
+            return;
         if (!runCycle(stop))
             return;
         tick = nextTick(tick, std::chrono::steady_clock::now(), period_);

@@ -1,10 +1,12 @@
 #include "core/traffic/net_io_stats.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/stop_wait.h"
 
 namespace vorna {
 
@@ -27,11 +29,7 @@ void store(std::vector<SNetIOStat>&& sample) {
 
 // Sleeps for the interval; false when the stop token ended the sleep.
 bool pause(std::stop_token stop, std::chrono::nanoseconds interval) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop, interval, [] { return false; });
-    return !stop.stop_requested();
+    return platform::sleepUntil(stop, std::chrono::steady_clock::now() + interval);
 }
 }  // namespace
 
