@@ -189,7 +189,7 @@ void ShellTest::buildWindows() {
 RefreshResult ShellTest::collectOnce() const {
     const RefreshTargets& targets = shell_->refreshTargets();
     return collectRefresh(targets.access, targets.reports, targets.serviceState, {},
-                          targets.services);
+                          targets.members, targets.services);
 }
 
 void ShellTest::refreshOnce() {

@@ -30,6 +30,10 @@
 
 namespace vorna::test {
 
+// Two network ids the GUI tests join and list.
+inline constexpr const char* kHome = "8056c2e21c000001";
+inline constexpr const char* kLab = "8056c2e21c000002";
+
 // The system's service manager as the windows see it: the state query answers the state set,
 // in the form every system's query has; start and stop are recorded and change that state.
 // Asked from any thread; what it hands out may outlive it.

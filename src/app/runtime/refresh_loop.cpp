@@ -34,7 +34,7 @@ std::string localTimeStamp() {
 
 RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
                              ServiceStateReader* serviceState, std::stop_token stop,
-                             const ServiceManager& services) {
+                             MembersFeed* members, const ServiceManager& services) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update(stop);
     // A refused token is logged by the access watch once per change, not every second.
@@ -72,6 +72,13 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
         reports->snapshot.store(snapshot);
     if (reports == nullptr || reports->watched)
         result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
+    if (members != nullptr) {
+        // The same moment as the lists; with every members window closed, next to nothing.
+        std::vector<MembersView> views =
+            members->collect(snapshot->networks, snapshot->peers, snapshot->status, snapshot->now);
+        if (!views.empty())
+            result.members = std::make_shared<const std::vector<MembersView>>(std::move(views));
+    }
     return result;
 }
 
@@ -96,6 +103,8 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
             (!result.service.reachable && result.serviceState == ServiceState::NoService);
         targets.controlWindow->followRefresh(networks, serviceGone);
     }
+    if (result.members && targets.showMembers)
+        targets.showMembers(*result.members);
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
@@ -137,8 +146,9 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(collectRefresh(
-        targets_.access, targets_.reports, targets_.serviceState, stop, targets_.services));
+    auto result = std::make_shared<const RefreshResult>(
+        collectRefresh(targets_.access, targets_.reports, targets_.serviceState, stop,
+                       targets_.members, targets_.services));
     // A cycle cut short by the quit shows nothing.
     if (stop.stop_requested())
         return false;

@@ -48,6 +48,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     maintenance_ = std::move(options.maintenance);
 
     networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
+    membersWindows_ = std::make_unique<MembersWindows>(members_, w_.get());
     w_->createServiceButton();
 
     w_->createLists();
@@ -65,6 +66,10 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         &reports_,
         &serviceState_,
         networkCtrlWin_.get(),
+        &members_,
+        [windows = membersWindows_.get()](const std::vector<MembersView>& views) {
+            windows->show(views);
+        },
         options.services};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
@@ -178,6 +183,10 @@ void Shell::connectWindows() {
                          w->addSaved(id, paddedName);
                      });
     QObject::connect(ctrl, &NetworkControlWindow::networkForgotten, w, &MainWindow::removeSaved);
+    QObject::connect(w, &MainWindow::membersOpened, w,
+                     [windows = membersWindows_.get()](const std::string& networkId) {
+                         windows->open(networkId);
+                     });
 }
 
 void Shell::placeMainWindow() {

@@ -107,4 +107,9 @@ Result<std::filesystem::path> userTokenCopyPath() {
     return folder / L"authtoken.secret";
 }
 
+ArchiveForm nativeArchiveForm() {
+    // Explorer opens a zip by itself; a tar needs another program.
+    return ArchiveForm::Zip;
+}
+
 }  // namespace vorna::platform
