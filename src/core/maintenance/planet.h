@@ -36,9 +36,8 @@ struct PlanetCheckSetup {
     };
     // Whether this user may replace the installed planet file.
     std::function<bool(const std::filesystem::path& file)> mayReplace = platform::mayReplace;
-    std::function<platform::AdminInstallResult(const std::filesystem::path& source,
-                                               const std::filesystem::path& target,
-                                               std::stop_token stop)>
+    std::function<platform::AdminInstallResult(
+        std::string_view content, const std::filesystem::path& target, std::stop_token stop)>
         installAsAdministrator = platform::installAsAdministrator;
     // Ends the download, the administrator's install and the restart early (the program is
     // quitting); nothing is installed after a download that was cut short.

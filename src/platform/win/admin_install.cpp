@@ -2,6 +2,8 @@
 // program holds them, otherwise through its helper, started by the consent prompt.
 #include "platform/admin_install.h"
 
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/win/admin_helper.h"
 #include "platform/win/elevation.h"
@@ -10,18 +12,14 @@
 
 namespace vorna::platform {
 
-AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
+AdminInstallResult installAsAdministrator(std::string_view content,
                                           const std::filesystem::path& target,
                                           std::stop_token /*stop*/) {
     AdminInstallResult result;
-    std::string content;
-    const Outcome read =
-        readRegularFile(source, win::kAdminInstallLimit, [&](std::string_view piece) {
-            content.append(piece);
-            return Outcome{};
-        });
-    if (!read) {
-        result.error = read.error();
+    if (content.size() > win::kAdminInstallLimit) {
+        result.error = Error("the file to install holds " + std::to_string(content.size()) +
+                                 " bytes, more than the administrator's helper takes",
+                             ErrorKind::TooLarge);
         return result;
     }
     if (win::runsElevated()) {
