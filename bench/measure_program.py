@@ -115,17 +115,19 @@ def start_system_bus(build, work, processes):
 
 
 class Scenario:
-    def __init__(self, build, display, networks, peers, shown, work):
+    def __init__(self, build, display, networks, peers, shown, work, members=0):
         self.build, self.display = build, display
         self.networks, self.peers, self.shown = networks, peers, shown
+        self.members = members
         self.work = work
         self.processes = []
 
     def start(self):
         home = os.path.join(self.work, "home")
+        members = ["--members", str(self.members)] if self.members else []
         sim = subprocess.Popen(
             [os.path.join(self.build, "tools/zt-sim/zt-sim"), "--home", home, "--networks",
-             str(self.networks), "--peers", str(self.peers)],
+             str(self.networks), "--peers", str(self.peers)] + members,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(sim)
         if not wait_for(lambda: os.path.getsize(os.path.join(home, "zerotier-one.port")) > 0
@@ -136,6 +138,11 @@ class Scenario:
                    DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         env.update(start_system_bus(self.build, self.work, self.processes))
         env.pop("WAYLAND_DISPLAY", None)
+        if self.members:
+            # The simulated members' neighbour table and adapter traffic, as the demo reads
+            # them: the members window's chart moves.
+            env["VORNA_NEIGHBOUR_TABLE"] = os.path.join(home, "zt-sim-neighbours.txt")
+            env["VORNA_ADAPTER_COUNTERS_TABLE"] = os.path.join(home, "zt-sim-net-dev.txt")
         run = os.path.join(self.work, "run")
         os.makedirs(run, exist_ok=True)
         self.vorna_out = os.path.join(self.work, "vorna.out")
@@ -166,6 +173,24 @@ class Scenario:
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=30)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+i"], env=env, timeout=30)
 
+    def open_members(self):
+        """The first network's members window, from its button's right-button menu."""
+        env = dict(os.environ, DISPLAY=self.display)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                str(self.vorna.pid), "--name", "^VORNA"], env=env,
+                               capture_output=True, text=True, timeout=30)
+        window = found.stdout.split()[0]
+        # The first connected button sits below the join field and button, across the window.
+        subprocess.run(["xdotool", "mousemove", "--window", window, "140", "90", "click", "3"],
+                       env=env, timeout=30)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "Down", "Return"], env=env, timeout=30)
+        opened = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(self.vorna.pid), "--name", "网络成员|Members"], env=env,
+                                capture_output=True, text=True, timeout=30)
+        if not opened.stdout.strip():
+            raise RuntimeError("the members window did not open")
+
     def stop(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -178,9 +203,9 @@ class Scenario:
                 process.wait()
 
 
-def measure(build, display, networks, peers, shown, seconds):
+def measure(build, display, networks, peers, shown, seconds, members=0, members_open=False):
     work = tempfile.mkdtemp(prefix="vorna-bench-")
-    scenario = Scenario(build, display, networks, peers, shown, work)
+    scenario = Scenario(build, display, networks, peers, shown, work, members)
     try:
         scenario.start()
         # Settled: both have run a few cycles (the first ones carry the start-up).
@@ -189,6 +214,10 @@ def measure(build, display, networks, peers, shown, seconds):
             raise RuntimeError("no cycles from vorna or the floor client")
         if shown:
             scenario.show_info()
+            start = scenario.vorna_cycles()
+            wait_for(lambda: scenario.vorna_cycles() >= start + 2, 60)
+        if members_open:
+            scenario.open_members()
             start = scenario.vorna_cycles()
             wait_for(lambda: scenario.vorna_cycles() >= start + 2, 60)
         v0, vw0 = cpu_ms(scenario.vorna.pid, children=True)
@@ -253,18 +282,19 @@ def fmt(values, unit, digits=1):
     return f"{low:.{digits}f} / {mid:.{digits}f} {unit}"
 
 
-def micro_figures(path):
-    """Median and min real time in ms of each benchmark with repetitions, by name."""
-    if not path or not os.path.exists(path):
-        return {}
-    with open(path) as f:
-        data = json.load(f)
+def micro_figures(paths):
+    """The CPU time in ms of each run of each benchmark with repetitions, by name."""
     runs = {}
-    for bench in data.get("benchmarks", []):
-        if bench.get("run_type") != "iteration":
+    for path in paths or []:
+        if not os.path.exists(path):
             continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench.get("time_unit", "ns")]
-        runs.setdefault(bench["run_name"], []).append(bench["cpu_time"] * scale)
+        with open(path) as f:
+            data = json.load(f)
+        for bench in data.get("benchmarks", []):
+            if bench.get("run_type") != "iteration":
+                continue
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench.get("time_unit", "ns")]
+            runs.setdefault(bench["run_name"], []).append(bench["cpu_time"] * scale)
     return runs
 
 
@@ -310,24 +340,33 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--micro")
+    parser.add_argument("--micro", action="append")
+    # Only the scenarios whose name starts so ("members"), and only their rows.
+    parser.add_argument("--only")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
 
     display = Display()
     results = {}
     try:
-        for key, networks, peers, shown in [("small hidden", 10, 200, False),
-                                            ("small shown", 10, 200, True),
-                                            ("large hidden", 50, 10000, False),
-                                            ("large shown", 50, 10000, True)]:
+        for key, networks, peers, shown, members, members_open in [
+                ("small hidden", 10, 200, False, 0, False),
+                ("small shown", 10, 200, True, 0, False),
+                ("large hidden", 50, 10000, False, 0, False),
+                ("large shown", 50, 10000, True, 0, False),
+                ("members closed", 1, 200, False, 500, False),
+                ("members open", 1, 200, False, 500, True)]:
+            if args.only and not key.startswith(args.only):
+                continue
             results[key] = []
             for i in range(args.runs):
-                figures = measure(args.build, display.name, networks, peers, shown, args.seconds)
+                figures = measure(args.build, display.name, networks, peers, shown, args.seconds,
+                                  members, members_open)
                 results[key].append(figures)
                 print(f"  {key} run {i + 1}: " +
                       ", ".join(f"{k} {v:.2f}" for k, v in figures.items()), file=sys.stderr)
-        start_times, start_cpu = startup(args.build, display.name, args.runs)
+        if not args.only:
+            start_times, start_cpu = startup(args.build, display.name, args.runs)
     finally:
         display.close()
 
@@ -338,54 +377,73 @@ def main():
         return [a[name_a] / b[name_b] for a, b in zip(results[key_a], results[key_b])]
 
     rows = []
-    small_ratio = ratios("small hidden", "vorna_cpu", "small hidden", "floor_cpu")
-    rows.append(row("idle 10/200, info hidden: CPU per cycle (own + waited children)",
-                    fmt(pick("small hidden", "vorna_cpu"), "ms") +
-                    f" (children {statistics.median(pick('small hidden', 'vorna_child')):.1f})",
-                    fmt(pick("small hidden", "floor_cpu"), "ms"),
-                    f"{statistics.median(small_ratio):.2f} x floor", "<= 1.0 x floor",
-                    statistics.median(small_ratio) <= 1.0))
-    shown_ratio = ratios("small shown", "vorna_cpu", "small hidden", "vorna_cpu")
-    rows.append(row("idle 10/200, info shown: CPU per cycle",
-                    fmt(pick("small shown", "vorna_cpu"), "ms"),
-                    fmt(pick("small shown", "floor_cpu"), "ms"),
-                    f"{statistics.median(shown_ratio):.2f} x hidden", "<= 1.3 x hidden",
-                    statistics.median(shown_ratio) <= 1.3))
-    large_ratio = ratios("large shown", "vorna_cpu", "large hidden", "vorna_cpu")
-    large_rate = pick("large shown", "vorna_rate")
-    rows.append(row("50/10,000, info shown: CPU per cycle; cycles per second",
-                    fmt(pick("large shown", "vorna_cpu"), "ms") +
-                    f"; {statistics.median(large_rate):.2f}/s",
-                    fmt(pick("large shown", "floor_cpu"), "ms"),
-                    f"{statistics.median(large_ratio):.2f} x hidden",
-                    "1 cycle/s, <= 1.3 x hidden",
-                    statistics.median(large_ratio) <= 1.3 and
-                    statistics.median(large_rate) >= 0.95))
-    rows.append(row("50/10,000, info hidden: CPU per cycle",
-                    fmt(pick("large hidden", "vorna_cpu"), "ms"),
-                    fmt(pick("large hidden", "floor_cpu"), "ms"),
-                    f"{statistics.median(ratios('large hidden', 'vorna_cpu', 'large hidden', 'floor_cpu')):.2f} x floor",
-                    "(reference)", True))
     micro = micro_figures(args.micro)
-    decode = micro.get("BM_DecodeAndReportPeers/10000")
-    dom = micro.get("BM_DomParsePeers/10000")
-    if decode:
-        rows.append(row("decode + report of 10,000 peers", fmt(decode, "ms"),
-                        fmt(dom, "ms") + " (DOM parse)" if dom else "-",
-                        f"{statistics.median(decode) / statistics.median(dom):.2f} x DOM"
-                        if dom else "-", "<= 10 ms", statistics.median(decode) <= 10))
-    small_rss = pick("small hidden", "vorna_rss")
-    large_rss = pick("large hidden", "vorna_rss")
-    rows.append(row("resident memory, idle, 200 peers", fmt(small_rss, "MiB"),
-                    fmt(pick("small hidden", "floor_rss"), "MiB"), "-", "<= 40 MiB",
-                    statistics.median(small_rss) <= 40))
-    rows.append(row("resident memory, idle, 10,000 peers", fmt(large_rss, "MiB"),
-                    fmt(pick("large hidden", "floor_rss"), "MiB"), "-", "<= 55 MiB",
-                    statistics.median(large_rss) <= 55))
-    rows.append(row("start to main window mapped (Xvfb): wall; CPU used by then",
-                    fmt(start_times, "ms") + "; " + fmt(start_cpu, "ms"), "-", "-",
-                    "<= 100 ms", statistics.median(start_times) <= 100))
+    if not args.only:
+        small_ratio = ratios("small hidden", "vorna_cpu", "small hidden", "floor_cpu")
+        rows.append(row("idle 10/200, info hidden: CPU per cycle (own + waited children)",
+                        fmt(pick("small hidden", "vorna_cpu"), "ms") +
+                        f" (children {statistics.median(pick('small hidden', 'vorna_child')):.1f})",
+                        fmt(pick("small hidden", "floor_cpu"), "ms"),
+                        f"{statistics.median(small_ratio):.2f} x floor", "<= 1.0 x floor",
+                        statistics.median(small_ratio) <= 1.0))
+        shown_ratio = ratios("small shown", "vorna_cpu", "small hidden", "vorna_cpu")
+        rows.append(row("idle 10/200, info shown: CPU per cycle",
+                        fmt(pick("small shown", "vorna_cpu"), "ms"),
+                        fmt(pick("small shown", "floor_cpu"), "ms"),
+                        f"{statistics.median(shown_ratio):.2f} x hidden", "<= 1.3 x hidden",
+                        statistics.median(shown_ratio) <= 1.3))
+        large_ratio = ratios("large shown", "vorna_cpu", "large hidden", "vorna_cpu")
+        large_rate = pick("large shown", "vorna_rate")
+        rows.append(row("50/10,000, info shown: CPU per cycle; cycles per second",
+                        fmt(pick("large shown", "vorna_cpu"), "ms") +
+                        f"; {statistics.median(large_rate):.2f}/s",
+                        fmt(pick("large shown", "floor_cpu"), "ms"),
+                        f"{statistics.median(large_ratio):.2f} x hidden",
+                        "1 cycle/s, <= 1.3 x hidden",
+                        statistics.median(large_ratio) <= 1.3 and
+                        statistics.median(large_rate) >= 0.95))
+        rows.append(row("50/10,000, info hidden: CPU per cycle",
+                        fmt(pick("large hidden", "vorna_cpu"), "ms"),
+                        fmt(pick("large hidden", "floor_cpu"), "ms"),
+                        f"{statistics.median(ratios('large hidden', 'vorna_cpu', 'large hidden', 'floor_cpu')):.2f} x floor",
+                        "(reference)", True))
+        decode = micro.get("BM_DecodeAndReportPeers/10000")
+        dom = micro.get("BM_DomParsePeers/10000")
+        if decode:
+            rows.append(row("decode + report of 10,000 peers", fmt(decode, "ms"),
+                            fmt(dom, "ms") + " (DOM parse)" if dom else "-",
+                            f"{statistics.median(decode) / statistics.median(dom):.2f} x DOM"
+                            if dom else "-", "<= 10 ms", statistics.median(decode) <= 10))
+        small_rss = pick("small hidden", "vorna_rss")
+        large_rss = pick("large hidden", "vorna_rss")
+        rows.append(row("resident memory, idle, 200 peers", fmt(small_rss, "MiB"),
+                        fmt(pick("small hidden", "floor_rss"), "MiB"), "-", "<= 40 MiB",
+                        statistics.median(small_rss) <= 40))
+        rows.append(row("resident memory, idle, 10,000 peers", fmt(large_rss, "MiB"),
+                        fmt(pick("large hidden", "floor_rss"), "MiB"), "-", "<= 55 MiB",
+                        statistics.median(large_rss) <= 55))
+        rows.append(row("start to main window mapped (Xvfb): wall; CPU used by then",
+                        fmt(start_times, "ms") + "; " + fmt(start_cpu, "ms"), "-", "-",
+                        "<= 100 ms", statistics.median(start_times) <= 100))
 
+    if "members closed" in results and "members open" in results:
+        added = [a["vorna_cpu"] - b["vorna_cpu"]
+                 for a, b in zip(results["members open"], results["members closed"])]
+        rows.append(row("1/200 with 500 members: CPU per cycle, members window open; closed",
+                        fmt(pick("members open", "vorna_cpu"), "ms") + "; " +
+                        fmt(pick("members closed", "vorna_cpu"), "ms"),
+                        fmt(pick("members open", "floor_cpu"), "ms"),
+                        f"+{statistics.median(added):.2f} ms open",
+                        "<= 1 ms more than closed", statistics.median(added) <= 1.0))
+    closed = micro.get("BM_MembersCycleWhileClosed")
+    if closed:
+        rows.append(row("members windows closed: their share of a cycle", fmt(closed, "ms", 6),
+                        "-", "-", "no measurable cost (< 1 us)",
+                        statistics.median(closed) < 0.001))
+    opened = micro.get("BM_MembersCycleWhileOpen/500")
+    if opened:
+        rows.append(row("members window open, 500 members: join, rows, repaint", fmt(opened, "ms", 2),
+                        "-", "-", "< 1 ms", statistics.median(opened) < 1.0))
     header = ("what", "program min / median", "floor min / median", "ratio (median)", "goal",
               "met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

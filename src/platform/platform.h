@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/neighbour.h"
 #include "base/net_io_stat.h"
 
 namespace vorna::platform {
@@ -141,9 +142,27 @@ CommandResult serviceQuery();
 // One record per adapter; fails as a whole, with "<call>: <system description>".
 Result<std::vector<SNetIOStat>> readAdapterCounters();
 
+// The same from a table in the form of Linux's /proc/net/dev at path, which a simulated
+// service writes for the demo and the tests (Linux only; fails elsewhere).
+Result<std::vector<SNetIOStat>> readAdapterCountersFrom(const std::filesystem::path& table);
+
 // The adapter name under which a network's traffic is found: "ZeroTier One [<id>]" on
 // Windows, the interface the service names in portDeviceName on Linux.
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view portDeviceName);
+
+// The neighbour table's entries on the adapter of this name (as adapterNameOfNetwork gives
+// it), IPv4 and IPv6: every address paired with a 6-byte link-layer address. Entries still
+// being resolved or whose resolution failed, and those the system keeps without resolving
+// (multicast groups, loopback), pair no neighbour with its address and are left out. Linux asks the
+// kernel over rtnetlink, Windows IP Helper's GetIpNetTable2; the answer comes within about a second
+// or the call fails. Fails with "<call> <adapter>: <why>" for an adapter the system does not
+// have.
+Result<std::vector<Neighbour>> neighbours(std::string_view adapter);
+
+// The form of archive this system's users open without installing anything: a .tar.gz on
+// Linux, a .zip on Windows.
+enum class ArchiveForm { TarGz, Zip };
+ArchiveForm nativeArchiveForm();
 
 // Windows starts a GUI program without a console: its standard output and error, which were
 // handed no file or pipe, then go to the console of the program that started it, if that has

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/wait_until.h"
+#include "platform/stop_wait.h"
 
 namespace vorna {
 namespace {
@@ -145,7 +146,7 @@ TEST(Workers, GoOnlyOnceEveryWorkerHasEnded) {
         // One waits for nothing but its stop token, as a wait on the network could.
         workers.run([&](std::stop_token stop) {
             std::mutex lock;
-            std::condition_variable_any never;
+            platform::StoppableCondition never;
             std::unique_lock held(lock);
             never.wait(held, stop, [] { return false; });
             stoppedByToken = stop.stop_requested();

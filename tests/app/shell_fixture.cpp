@@ -151,7 +151,9 @@ void ShellTest::buildWindows() {
 
 void ShellTest::refreshOnce() {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(collectRefresh(targets.access, targets.reports, targets.serviceState), targets);
+    applyRefresh(
+        collectRefresh(targets.access, targets.reports, targets.serviceState, {}, targets.members),
+        targets);
 }
 
 QWidget* ShellTest::connectedList() const {

@@ -1,6 +1,6 @@
 // zt-sim: a stand-alone simulator of the ZeroTier One service's local API.
 //
-//   zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]
+//   zt-sim --home DIR [--port P] [--networks N] [--peers N] [--members N] [--names A,B,...]
 //   zt-sim --home DIR --set-status NETWORK_ID STATUS
 //
 // Writes the service's files into DIR, listens on 127.0.0.1 (on a free port unless --port is
@@ -8,13 +8,16 @@
 // Memberships are kept in DIR/zt-sim-networks.json, so a restart in the same home keeps the
 // networks joined and left before it (and ignores --networks and --names). The second form
 // tells a running simulator to report a network status, as a controller's refusal would.
+// The adapters' neighbour table and counters go into DIR as they change (sim_members.h).
 #include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "sim_control.h"
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path homeDir = std::filesystem::absolute(options.home, ignored);
     zt_sim::SimState state({homeDir.string(), home->address, home->publicIdentity},
                            options.networks, options.peers, options.names,
-                           homeDir / "zt-sim-networks.json");
+                           homeDir / "zt-sim-networks.json", options.members);
 
     httplib::Server server;
     zt_sim::installRoutes(server, state, home->token);
@@ -81,6 +84,33 @@ int main(int argc, char** argv) {
                 homeDir.c_str(), options.networks, options.peers);
     std::fflush(stdout);
 
+    // The machine's tables that the simulated traffic fills: the counters ten times a second,
+    // so a reader that samples once a second sees totals at most 0.1 s old (its rates within a
+    // tenth), the neighbour table once a second.
+    const auto started = std::chrono::steady_clock::now();
+    int tick = 0;
+    const auto writeTables = [&] {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::string ignored;
+        if (tick++ % 10 == 0)
+            zt_sim::replaceFile(homeDir / "zt-sim-neighbours.txt", state.neighbourTable(), ignored);
+        zt_sim::replaceFile(homeDir / "zt-sim-net-dev.txt", state.adapterCounters(seconds),
+                            ignored);
+    };
+    writeTables();
+    std::mutex tickLock;
+    std::condition_variable tickWake;
+    bool ending = false;
+    std::thread ticker([&] {
+        std::unique_lock lock(tickLock);
+        while (!tickWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return ending; })) {
+            lock.unlock();
+            writeTables();
+            lock.lock();
+        }
+    });
+
     std::atomic<bool> serving = true;
     std::thread stopper([&] {
         int received = 0;
@@ -95,6 +125,12 @@ int main(int argc, char** argv) {
     serving = false;
     pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when nothing else did
     stopper.join();
+    {
+        std::lock_guard guard(tickLock);
+        ending = true;
+    }
+    tickWake.notify_all();
+    ticker.join();
 
     std::printf("zt-sim: stopped\n");
     return listened ? 0 : 1;

@@ -43,6 +43,10 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             if (!parseCount(value, 0, 100000, options.peers)) {
                 return {std::nullopt, "--peers needs a number from 0 to 100000"};
             }
+        } else if (name == "--members") {
+            if (!parseCount(value, 0, 10000, options.members)) {
+                return {std::nullopt, "--members needs a number from 0 to 10000"};
+            }
         } else if (name == "--set-status") {
             if (i + 1 >= arguments.size())
                 return {std::nullopt, "--set-status needs a network id and a status"};

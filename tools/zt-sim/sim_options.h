@@ -13,6 +13,7 @@ struct Options {
     int port = 0;                    // --port P; 0 takes a free port
     int networks = 0;                // --networks N: memberships invented at start
     int peers = 4;                   // --peers N: peers invented at start
+    int members = 0;                 // --members N: other members of every network
     std::vector<std::string> names;  // --names A,B,...: names of the first invented networks
     // --set-status ID STATUS: no simulator starts; the one running in home is told to report
     // this status for the network.
@@ -20,12 +21,17 @@ struct Options {
 };
 
 inline constexpr const char* usage =
-    "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N] [--names A,B,...]\n"
+    "usage: zt-sim --home DIR [--port P] [--networks N] [--peers N] [--members N]\n"
+    "              [--names A,B,...]\n"
     "       zt-sim --home DIR --set-status NETWORK_ID STATUS\n"
     "  Simulates the ZeroTier One service's local API on 127.0.0.1 and writes the\n"
     "  service's files (authtoken.secret, zerotier-one.port, identity.public, local.conf,\n"
     "  planet) into DIR. Without --port a free port is taken. --names gives the first\n"
-    "  invented networks these names (comma-separated). Ends on SIGTERM or SIGINT.\n"
+    "  invented networks these names (comma-separated). --members gives every network\n"
+    "  N other members, who are peers too; each second the neighbour table of the\n"
+    "  networks' adapters goes to DIR/zt-sim-neighbours.txt (as `ip neigh` prints it),\n"
+    "  ten times a second their traffic to DIR/zt-sim-net-dev.txt (as /proc/net/dev).\n"
+    "  Ends on SIGTERM or SIGINT.\n"
     "  --set-status tells the simulator running in DIR to report STATUS (OK, ACCESS_DENIED,\n"
     "  NOT_FOUND, PORT_ERROR, CLIENT_TOO_OLD, REQUESTING_CONFIGURATION, ...) for a member\n"
     "  network; OK returns it to normal.\n";

@@ -1,10 +1,13 @@
 #include "sim_state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "sim_home.h"
+#include "sim_members.h"
 
 namespace zt_sim {
 
@@ -35,6 +38,14 @@ std::string hex(uint64_t value, int digits) {
 const char* const inventedNames[] = {"home-lab", "办公网络", "game <night> & co", "研发-测试网",
                                      "backup"};
 
+// The active, preferred path to a peer, as the service lists it.
+json livePath(const std::string& address, int64_t lastReceive, int64_t lastSend) {
+    return {{"active", true},       {"address", address},
+            {"expired", false},     {"lastReceive", lastReceive},
+            {"lastSend", lastSend}, {"localSocket", 1},
+            {"preferred", true},    {"trustedPathId", 0}};
+}
+
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -44,8 +55,8 @@ int64_t nowMilliseconds() {
 }  // namespace
 
 SimState::SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names,
-                   std::filesystem::path membershipsFile)
-    : membershipsFile_(std::move(membershipsFile)), node_(std::move(node)) {
+                   std::filesystem::path membershipsFile, int members)
+    : membershipsFile_(std::move(membershipsFile)), node_(std::move(node)), members_(members) {
     const auto longAgo = Clock::now() - std::chrono::hours(1);
     const bool kept = loadMemberships(longAgo);
     for (int i = 0; i < networks && !kept; ++i) {
@@ -140,21 +151,32 @@ bool SimState::isStatusWord(std::string_view status) {
     return false;
 }
 
-json SimState::networkJson(const Network& network, Clock::time_point now) const {
-    const uint64_t hash = hashOf(network.id);
+SimState::Addressing SimState::addressingOf(const std::string& id) const {
+    const uint64_t hash = hashOf(id);
+    return {static_cast<int>((hash >> 8) & 0xff), static_cast<int>((hash >> 16) & 0xff),
+            static_cast<int>(2 + hashOf(node_.address + id) % 250)};
+}
+
+bool SimState::configured(const Network& network, Clock::time_point now) const {
     // A network the controller refused or forgot keeps no configuration.
     const bool refused = !network.forcedStatus.empty() && network.forcedStatus != "OK" &&
                          network.forcedStatus != "REQUESTING_CONFIGURATION";
+    return now - network.joinedAt >= configureDelay && !refused;
+}
+
+json SimState::networkJson(const Network& network, Clock::time_point now) const {
+    const uint64_t hash = hashOf(network.id);
     // It keeps the name of the configuration it had.
     const bool named = now - network.joinedAt >= configureDelay;
-    const bool configured = named && !refused;
-    const std::string subnet = "10." + std::to_string((hash >> 8) & 0xff) + "." +
-                               std::to_string((hash >> 16) & 0xff) + ".";
-    const std::string host = std::to_string(2 + hashOf(node_.address + network.id) % 250);
+    const bool configured = this->configured(network, now);
+    const Addressing addressing = addressingOf(network.id);
+    const std::string subnet =
+        "10." + std::to_string(addressing.a) + "." + std::to_string(addressing.b) + ".";
+    const std::string host = std::to_string(addressing.host);
 
-    std::string mac = "02";
-    for (int i = 0; i < 5; ++i)
-        mac += ":" + hex((hash >> (24 + 8 * i)) & 0xff, 2);
+    // The service's own MAC on the network, made as every member's is.
+    const std::string mac = macText(
+        memberMac(std::stoull(node_.address, nullptr, 16), std::stoull(network.id, nullptr, 16)));
 
     json value;
     value["allowDNS"] = network.allowDNS;
@@ -316,20 +338,87 @@ json SimState::peerList() const {
         value["versionRev"] = peer.hasPath ? 1 : -1;
         if (peer.hasPath) {
             // Recent traffic: the last exchange a few seconds ago at most.
-            value["paths"].push_back(
-                {{"active", true},
-                 {"address",
-                  "203.0.113." + std::to_string(1 + i % 254) + "/" + std::to_string(9993 + i % 7)},
-                 {"expired", false},
-                 {"lastReceive", now - static_cast<int64_t>(peer.seed % 3000)},
-                 {"lastSend", now - static_cast<int64_t>((peer.seed >> 16) % 5000)},
-                 {"localSocket", 1},
-                 {"preferred", true},
-                 {"trustedPathId", 0}});
+            value["paths"].push_back(livePath(
+                "203.0.113." + std::to_string(1 + i % 254) + "/" + std::to_string(9993 + i % 7),
+                now - static_cast<int64_t>(peer.seed % 3000),
+                now - static_cast<int64_t>((peer.seed >> 16) % 5000)));
         }
         list.push_back(std::move(value));
     }
+
+    // The members of the configured networks, each node once however many networks it is on.
+    std::set<uint64_t> listed;
+    const auto steadyNow = Clock::now();
+    for (const auto& [id, network] : networks_) {
+        if (!configured(network, steadyNow))
+            continue;
+        const Addressing addressing = addressingOf(id);
+        for (const Member& member : membersOf(std::stoull(id, nullptr, 16), members_, addressing.a,
+                                              addressing.b, addressing.host)) {
+            if (!member.peer || !listed.insert(member.node).second)
+                continue;
+            json value;
+            value["address"] = hex(member.node, 10);
+            value["isBonded"] = false;
+            value["latency"] = static_cast<int64_t>(5 + member.seed % 180);
+            value["paths"] = json::array();
+            value["role"] = "LEAF";
+            value["tunneled"] = false;
+            value["version"] = "1.14.1";
+            value["versionMajor"] = 1;
+            value["versionMinor"] = 14;
+            value["versionRev"] = 1;
+            if (member.direct) {
+                value["paths"].push_back(
+                    livePath("198.51.100." + std::to_string(1 + member.seed % 254) + "/" +
+                                 std::to_string(9993 + member.seed % 3),
+                             now - static_cast<int64_t>(member.seed % 4000),
+                             now - static_cast<int64_t>((member.seed >> 20) % 4000)));
+            }
+            list.push_back(std::move(value));
+        }
+    }
     return list;
+}
+
+std::string SimState::neighbourTable() const {
+    const auto now = Clock::now();
+    std::lock_guard guard(lock_);
+    std::string table;
+    for (const auto& [id, network] : networks_) {
+        if (!configured(network, now))
+            continue;
+        const uint64_t networkValue = std::stoull(id, nullptr, 16);
+        const Addressing addressing = addressingOf(id);
+        table += neighbourLines(
+            networkJson(network, now)["portDeviceName"].get<std::string>(), networkValue,
+            membersOf(networkValue, members_, addressing.a, addressing.b, addressing.host));
+    }
+    return table;
+}
+
+std::string SimState::adapterCounters(double seconds) const {
+    const auto now = Clock::now();
+    std::lock_guard guard(lock_);
+    std::string table = counterHeader;
+    table += counterLine("lo", 0, 0);
+    for (const auto& [id, network] : networks_) {
+        if (!configured(network, now))
+            continue;
+        // Totals whose rate swings between its base less and plus the swing, never below 0:
+        // base * t + swing * period * (cos(phase) - cos(t / period + phase)).
+        const double phase = static_cast<double>(hashOf(id) % 628) / 100.0;
+        const auto total = [seconds, phase](double base, double swing, double period) {
+            return static_cast<uint64_t>(
+                base * seconds +
+                swing * period * (std::cos(phase) - std::cos(seconds / period + phase)));
+        };
+        const double busy = 1.0 + members_ * 0.25;
+        table +=
+            counterLine(networkJson(network, now)["portDeviceName"].get<std::string>(),
+                        total(5200 * busy, 4000 * busy, 20), total(1800 * busy, 1200 * busy, 9));
+    }
+    return table;
 }
 
 }  // namespace zt_sim

@@ -30,8 +30,10 @@ class SimState {
     // memberships take their names from `names`, the others invented ones. With a memberships
     // file, the memberships are kept there like the service keeps them across restarts: read
     // from it when it exists (instead of inventing them), written after every change.
+    // Each network has `members` other members (sim_members.h), who are also peers while the
+    // network is configured.
     SimState(NodeInfo node, int networks, int peers, const std::vector<std::string>& names = {},
-             std::filesystem::path membershipsFile = {});
+             std::filesystem::path membershipsFile = {}, int members = 0);
 
     static bool isNetworkId(std::string_view id);
 
@@ -51,6 +53,13 @@ class SimState {
     nlohmann::json status() const;
     nlohmann::json peerList() const;
 
+    // The neighbour tables of the configured networks' adapters, in the form `ip neigh`
+    // prints.
+    std::string neighbourTable() const;
+    // The counters of the configured networks' adapters in the form of /proc/net/dev, as
+    // totals `seconds` after the start: traffic that rises and falls.
+    std::string adapterCounters(double seconds) const;
+
   private:
     struct Network {
         std::string id;
@@ -69,6 +78,14 @@ class SimState {
         uint64_t seed = 0;
     };
 
+    // The network's subnet 10.a.b.0/24 and this node's host number in it.
+    struct Addressing {
+        int a = 0;
+        int b = 0;
+        int host = 0;
+    };
+    Addressing addressingOf(const std::string& id) const;
+    bool configured(const Network& network, Clock::time_point now) const;
     nlohmann::json networkJson(const Network& network, Clock::time_point now) const;
     bool loadMemberships(Clock::time_point joinedAt);  // joinedAt: already configured
     void saveMemberships() const;                      // with lock_ held
@@ -79,6 +96,7 @@ class SimState {
     mutable std::mutex lock_;
     std::map<std::string, Network> networks_;  // ordered by id, as the service lists them
     std::vector<Peer> peers_;
+    int members_ = 0;
 };
 
 }  // namespace zt_sim

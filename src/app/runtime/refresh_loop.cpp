@@ -1,10 +1,8 @@
 #include "app/runtime/refresh_loop.h"
 
 #include <QDateTime>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "app/i18n/ui_language.h"
@@ -17,6 +15,7 @@
 #include "core/service/local_api.h"
 #include "core/service/service_commands.h"
 #include "platform/platform.h"
+#include "platform/stop_wait.h"
 
 namespace vorna {
 
@@ -34,7 +33,8 @@ std::string localTimeStamp() {
 }
 
 RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
-                             ServiceStateReader* serviceState, std::stop_token stop) {
+                             ServiceStateReader* serviceState, std::stop_token stop,
+                             MembersFeed* members) {
     RefreshResult result;
     const Outcome updated = ztCtrl_Update(stop);
     // A refused token is logged by the access watch once per change, not every second.
@@ -72,6 +72,13 @@ RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
         reports->snapshot.store(snapshot);
     if (reports == nullptr || reports->watched)
         result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
+    if (members != nullptr) {
+        // The same moment as the lists; with every members window closed, next to nothing.
+        std::vector<MembersView> views =
+            members->collect(snapshot->networks, snapshot->peers, snapshot->status, snapshot->now);
+        if (!views.empty())
+            result.members = std::make_shared<const std::vector<MembersView>>(std::move(views));
+    }
     return result;
 }
 
@@ -96,6 +103,8 @@ void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
             (!result.service.reachable && result.serviceState == ServiceState::NoService);
         targets.controlWindow->followRefresh(networks, serviceGone);
     }
+    if (result.members && targets.showMembers)
+        targets.showMembers(*result.members);
 }
 
 RefreshLoop::RefreshLoop(RefreshTargets targets, std::chrono::steady_clock::duration period)
@@ -126,16 +135,10 @@ void RefreshLoop::stop() {
 }
 
 void RefreshLoop::runLoop(std::stop_token stop) {
-    std::mutex sleepLock;
-    std::condition_variable_any wake;
     auto tick = std::chrono::steady_clock::now() + period_;
     while (true) {
-        {
-            std::unique_lock lock(sleepLock);
-            if (wake.wait_until(lock, stop, tick, [] { return false; }) || stop.stop_requested()) {
-                return;
-            }
-        }
+        if (!platform::sleepUntil(stop, tick))
+            return;
         if (!runCycle(stop))
             return;
         tick = nextTick(tick, std::chrono::steady_clock::now(), period_);
@@ -143,8 +146,8 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(
-        collectRefresh(targets_.access, targets_.reports, targets_.serviceState, stop));
+    auto result = std::make_shared<const RefreshResult>(collectRefresh(
+        targets_.access, targets_.reports, targets_.serviceState, stop, targets_.members));
     // A cycle cut short by the quit shows nothing.
     if (stop.stop_requested())
         return false;

@@ -13,6 +13,7 @@
 #include "app/runtime/rendezvous_channel.h"
 #include "app/threads/gui_handoff.h"
 #include "app/windows/service_button.h"
+#include "core/members/members_feed.h"
 #include "core/service/context.h"
 #include "core/service/service_summary.h"
 
@@ -41,6 +42,8 @@ struct RefreshResult {
     ServiceSnapshot service;       // the same networks, with the service's state and access
     bool serviceAnswered = false;  // the API answered, with any status
     bool serviceHomeExists = true;
+    // The networks whose members window is open; none while every one is closed.
+    std::shared_ptr<const std::vector<MembersView>> members;
 };
 
 // Where a cycle's results go.
@@ -58,12 +61,16 @@ struct RefreshTargets {
     ServiceStateReader* serviceState = nullptr;
     // Kept in step with each refresh while it is open; none: not followed.
     NetworkControlWindow* controlWindow = nullptr;
+    // Which networks' members to collect, and the windows that show them; none: no members.
+    MembersFeed* members = nullptr;
+    std::function<void(const std::vector<MembersView>&)> showMembers;
 };
 
 // Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
 // query, so it runs off the GUI thread. A stop cuts the service's requests short.
 RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
-                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {});
+                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {},
+                             MembersFeed* members = nullptr);
 
 // Shows a cycle's results: service button, report, connected list (and removes the saved
 // buttons of the connected networks). What did not change since the last cycle costs next to

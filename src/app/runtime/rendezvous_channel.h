@@ -2,12 +2,13 @@
 // A channel without a buffer: send() hands one value to a receiver and returns only once the
 // receiver has taken it, so the sender is paced by the receiver. Both ends give up when their
 // stop token is triggered.
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <utility>
+
+#include "platform/stop_wait.h"
 
 namespace vorna {
 
@@ -21,11 +22,11 @@ class RendezvousChannel {
             return false;
         slot_ = std::move(value);
         const uint64_t ticket = ++sent_;
-        changed_.notify_all();
+        changed_.notifyAll();
         if (changed_.wait(lock, stop, [&] { return taken_ >= ticket; }))
             return true;
         slot_.reset();  // nobody took it: a later receiver must not see a stale value
-        changed_.notify_all();
+        changed_.notifyAll();
         return false;
     }
 
@@ -37,13 +38,13 @@ class RendezvousChannel {
         std::optional<T> value = std::move(slot_);
         slot_.reset();
         ++taken_;
-        changed_.notify_all();
+        changed_.notifyAll();
         return value;
     }
 
   private:
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    platform::StoppableCondition changed_;
     std::optional<T> slot_;
     uint64_t sent_ = 0;
     uint64_t taken_ = 0;

@@ -47,6 +47,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     maintenance_ = std::move(options.maintenance);
 
     networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
+    membersWindows_ = std::make_unique<MembersWindows>(members_, w_.get());
     w_->createServiceButton();
 
     w_->createLists();
@@ -63,7 +64,11 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
         &reports_,
         &serviceState_,
-        networkCtrlWin_.get()};
+        networkCtrlWin_.get(),
+        &members_,
+        [windows = membersWindows_.get()](const std::vector<MembersView>& views) {
+            windows->show(views);
+        }};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);
@@ -171,6 +176,10 @@ void Shell::connectWindows() {
                          w->addSaved(id, paddedName);
                      });
     QObject::connect(ctrl, &NetworkControlWindow::networkForgotten, w, &MainWindow::removeSaved);
+    QObject::connect(w, &MainWindow::membersOpened, w,
+                     [windows = membersWindows_.get()](const std::string& networkId) {
+                         windows->open(networkId);
+                     });
 }
 
 void Shell::placeMainWindow() {

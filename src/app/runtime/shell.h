@@ -14,6 +14,7 @@
 #include "app/tray/tray_status.h"
 #include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/members_windows.h"
 #include "app/windows/network_control_window.h"
 #include "core/service/access_watch.h"
 #include "core/service/config_loading.h"
@@ -51,6 +52,8 @@ class Shell {
     // Made the first time it is asked for (GUI thread).
     InfoWindow& infoWindow();
     NetworkControlWindow& controlWindow() { return *networkCtrlWin_; }
+    // The members windows, one per network opened (GUI thread).
+    MembersWindows& membersWindows() { return *membersWindows_; }
     // Where a refresh cycle's results go.
     const RefreshTargets& refreshTargets() const { return targets_; }
     // Ends the refresh thread now rather than with the shell, so that nothing it logs can
@@ -77,11 +80,13 @@ class Shell {
     // In the order of building; members go in reverse, so the threads end before the windows
     // they report to.
     std::jthread sampler_;
-    ReportFeed reports_;  // between the refresh thread and the info window
+    ReportFeed reports_;   // between the refresh thread and the info window
+    MembersFeed members_;  // between the refresh thread and the members windows
     std::unique_ptr<MainWindow> w_;
     std::optional<InfoWindow::Maintenance> maintenance_;  // none: the real one
     std::unique_ptr<InfoWindow> infoWS_;                  // none until first opened
     std::unique_ptr<NetworkControlWindow> networkCtrlWin_;
+    std::unique_ptr<MembersWindows> membersWindows_;
     UserSettings settings_;
     std::unique_ptr<UserSettingsWriter> settingsWriter_;
     Workers settingsWrites_;  // ends before the writer it writes through

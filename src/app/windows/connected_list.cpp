@@ -29,16 +29,24 @@ void copyToClipboard(QWidget* from, const QString& text) {
     showPupWin(from->window(), texts::copied().arg(text), Importance::Standard);
 }
 
-// The right button's menu: the network's id and each of its addresses to the clipboard, as
-// the button's record has them when the menu opens.
-void offerCopies(CustomButton* button) {
+// The right button's menu: the network's members, then the network's id and each of its
+// addresses to the clipboard, as the button's record has them when the menu opens.
+void offerMenu(CustomButton* button, const std::function<void(const std::string&)>& openMembers) {
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(
-        button, &QWidget::customContextMenuRequested, button, [button](const QPoint& at) {
+        button, &QWidget::customContextMenuRequested, button,
+        [button, openMembers](const QPoint& at) {
             if (!button->Net)
                 return;
             auto* menu = new QMenu(button);
             menu->setAttribute(Qt::WA_DeleteOnClose);
+            if (openMembers) {
+                QAction* members = menu->addAction(texts::networkMembers());
+                members->setObjectName("openMembers");
+                QObject::connect(members, &QAction::triggered, button,
+                                 [openMembers, id = button->Net->Id] { openMembers(id); });
+                menu->addSeparator();
+            }
             const QString id = QString::fromStdString(button->Net->Id);
             QObject::connect(menu->addAction(texts::copyNetworkId()), &QAction::triggered, button,
                              [button, id] { copyToClipboard(button, id); });
@@ -63,7 +71,8 @@ std::string savedButtonText(const std::string& id, const std::string& paddedName
 }
 
 void syncConnectedList(QWidget* box, const std::vector<SZtNetwok>& networks,
-                       const std::function<void(CustomButton*)>& wireTap) {
+                       const std::function<void(CustomButton*)>& wireTap,
+                       const std::function<void(const std::string&)>& openMembers) {
     auto* layout = qobject_cast<QBoxLayout*>(box->layout());
     std::vector<CustomButton*> spare = listButtons(box);
 
@@ -82,7 +91,7 @@ void syncConnectedList(QWidget* box, const std::vector<SZtNetwok>& networks,
         if (button == nullptr) {
             button = ButtonNet(text, nullptr, network);
             wireTap(button);
-            offerCopies(button);
+            offerMenu(button, openMembers);
         } else {
             button->Net = network;
         }

@@ -87,10 +87,16 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
         QCoreApplication::translate("InfoWindow", "复制"));
     copyButton_->setObjectName("copyButton");
 
+    saveDiagnosticsButton_ = new QPushButton(
+        QIcon::fromTheme("document-save", style()->standardIcon(QStyle::SP_DialogSaveButton)),
+        QCoreApplication::translate("InfoWindow", "保存诊断信息"));
+    saveDiagnosticsButton_->setObjectName("saveDiagnosticsButton");
+
     auto* top = new QHBoxLayout;
     top->addWidget(checkUpdateButton_);
     top->addWidget(progress_);
     top->addStretch(1);
+    top->addWidget(saveDiagnosticsButton_);
     top->addWidget(copyButton_);
 
     reportView_ = new ReportView("null");
@@ -102,6 +108,8 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
 
     connect(checkUpdateButton_, &QPushButton::clicked, this, &InfoWindow::checkUpdate);
     connect(copyButton_, &QPushButton::clicked, this, &InfoWindow::copyReport);
+    connect(saveDiagnosticsButton_, &QPushButton::clicked, this,
+            &InfoWindow::saveDiagnosticsBundle);
     pressOnEnterInside(this);
     closeOnEscape(this);
     reportView_->setAccessibleName(QCoreApplication::translate("InfoWindow", "诊断报告"));
@@ -111,7 +119,8 @@ InfoWindow::InfoWindow(Maintenance maintenance, QWidget* parent)
     // The report takes the keys first: a stray Space or Enter scrolls it instead of starting an
     // update and a restart.
     setTabOrder(reportView_, checkUpdateButton_);
-    setTabOrder(checkUpdateButton_, copyButton_);
+    setTabOrder(checkUpdateButton_, saveDiagnosticsButton_);
+    setTabOrder(saveDiagnosticsButton_, copyButton_);
 }
 
 void InfoWindow::setReport(std::shared_ptr<const std::string> report) {
@@ -232,6 +241,39 @@ void InfoWindow::copyReport() {
     LogError(text.toStdString());
     showPupWinIfo(this, QCoreApplication::translate("InfoWindow", "已复制"), Importance::Standard,
                   kNoticeSeconds);
+}
+
+void InfoWindow::setSavePathChooser(SavePathChooser chooser) {
+    chooseSavePath_ = std::move(chooser);
+}
+
+void InfoWindow::saveDiagnosticsBundle() {
+    const QString path = chooseSavePath_ ? chooseSavePath_(this, suggestedBundlePath()) : QString();
+    if (path.isEmpty())
+        return;  // cancelled
+    // The report as shown at the moment of the tap.
+    const std::string report = reportView_->report().toStdString();
+    const std::string target = path.toStdString();
+    LogInfo("infoWS.saveDiagnostics() " + target);
+    saveDiagnosticsButton_->setEnabled(false);
+    ++runningSaves_;
+    workers_.run(
+        [target, report] { return saveDiagnostics(target, report); }, this,
+        [this, path](const Outcome& saved) {
+            if (--runningSaves_ == 0)
+                saveDiagnosticsButton_->setEnabled(true);
+            if (saved) {
+                showPupWinIfo(
+                    this, QCoreApplication::translate("InfoWindow", "诊断信息已保存: %1").arg(path),
+                    Importance::Standard, kNoticeSeconds);
+                return;
+            }
+            LogError("infoWS.saveDiagnostics()->Err:", saved.error());
+            showPupWinIfo(this,
+                          QCoreApplication::translate("InfoWindow", "保存诊断信息失败: %1")
+                              .arg(QString::fromStdString(saved.error().text)),
+                          Importance::Error, kNoticeSeconds);
+        });
 }
 
 }  // namespace vorna

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/threads/gui_handoff.h"
+#include "app/windows/diagnostics_save.h"
 #include "core/maintenance/planet.h"
 #include "core/maintenance/self_update.h"
 #include "core/report/reports.h"
@@ -73,9 +74,13 @@ class InfoWindow : public QWidget {
     // The newest report, as given.
     QString report() const;
 
-    // The tap actions of the two buttons.
+    // The tap actions of the buttons.
     void checkUpdate();
     void copyReport();
+    // Asks where to save the support bundle, then writes it on a worker of the window.
+    void saveDiagnosticsBundle();
+    // Where the save dialog comes from (tests answer it themselves).
+    void setSavePathChooser(SavePathChooser chooser);
 
     void setVisible(bool visible) override;
 
@@ -90,6 +95,9 @@ class InfoWindow : public QWidget {
     QPushButton* checkUpdateButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* copyButton_ = nullptr;
+    QPushButton* saveDiagnosticsButton_ = nullptr;
+    SavePathChooser chooseSavePath_ = defaultSavePathChooser();
+    int runningSaves_ = 0;
     ReportView* reportView_ = nullptr;
     int runningChecks_ = 0;
     bool placed_ = false;

@@ -177,9 +177,12 @@ void MainWindow::syncConnected(const std::vector<SZtNetwok>& networks) {
         if (!network.Id.empty())
             removeButtonByNameContains(networkListContainer_Disc, network.Id);
     }
-    syncConnectedList(networkListContainer_Conn, networks, [this](CustomButton* button) {
-        button->setTapAction([this, button] { openConnected(button); });
-    });
+    syncConnectedList(
+        networkListContainer_Conn, networks,
+        [this](CustomButton* button) {
+            button->setTapAction([this, button] { openConnected(button); });
+        },
+        [this](const std::string& networkId) { emit membersOpened(networkId); });
     followLayoutInTabOrder();
     syncedNetworks_ = networks;
     listsSynced_ = true;

@@ -77,6 +77,8 @@ class MainWindow : public QWidget {
     void connectedOpened(const SZtNetwok& network);
     // A saved button was tapped.
     void savedOpened(CustomButton* button);
+    // The members of a connected network were asked for (its button's right-button menu).
+    void membersOpened(const std::string& networkId);
 
   private:
     void joinNetwork();

@@ -68,6 +68,10 @@ inline QString accessRefused() {
 inline QString accessFailed() {
     return QCoreApplication::translate("MainWindow", "获取访问令牌失败: %1");
 }
+// Opens the members window of the network.
+inline QString networkMembers() {
+    return QCoreApplication::translate("MainWindow", "网络成员");
+}
 inline QString copyNetworkId() {
     return QCoreApplication::translate("MainWindow", "复制网络ID");
 }

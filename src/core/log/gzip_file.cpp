@@ -1,10 +1,10 @@
 #include "core/log/gzip_file.h"
 
-#include <zlib.h>
-
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "core/compression/deflate_stream.h"
 
 namespace vorna {
 
@@ -13,42 +13,22 @@ namespace {
 // Streams in through deflate with a gzip wrapper (default level) into out.
 Outcome compressStream(std::ifstream& in, std::ofstream& out, const std::filesystem::path& source,
                        const std::filesystem::path& target) {
-    z_stream zs{};
-    // 15 + 16: the largest window, with a gzip header and trailer instead of zlib's.
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-        return fail("gzip: cannot start the compressor");
-    }
+    DeflateStream gzip(DeflateWrapper::Gzip, [&out, &target](std::string_view piece) -> Outcome {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!out)
+            return fail("write " + target.string() + ": write error");
+        return {};
+    });
     std::vector<char> input(64 * 1024);
-    std::vector<unsigned char> output(64 * 1024);
-    Outcome result;
-    int flush = Z_NO_FLUSH;
-    while (result && flush != Z_FINISH) {
+    while (!in.eof()) {
         in.read(input.data(), static_cast<std::streamsize>(input.size()));
-        if (in.bad()) {
-            result = fail("read " + source.string() + ": read error");
-            break;
-        }
-        zs.next_in = reinterpret_cast<Bytef*>(input.data());
-        zs.avail_in = static_cast<uInt>(in.gcount());
-        flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = output.data();
-            zs.avail_out = static_cast<uInt>(output.size());
-            if (deflate(&zs, flush) == Z_STREAM_ERROR) {
-                result = fail("gzip: compressor failed");
-                break;
-            }
-            out.write(reinterpret_cast<const char*>(output.data()),
-                      static_cast<std::streamsize>(output.size() - zs.avail_out));
-            if (!out) {
-                result = fail("write " + target.string() + ": write error");
-                break;
-            }
-        } while (zs.avail_out == 0);
+        if (in.bad())
+            return fail("read " + source.string() + ": read error");
+        if (Outcome written = gzip.write({input.data(), static_cast<size_t>(in.gcount())});
+            !written)
+            return written;
     }
-    deflateEnd(&zs);
-    return result;
+    return gzip.finish();
 }
 
 }  // namespace

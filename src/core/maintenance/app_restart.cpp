@@ -1,14 +1,13 @@
 #include "core/maintenance/app_restart.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
 #include "core/log/logger.h"
 #include "platform/platform.h"
+#include "platform/stop_wait.h"
 
 namespace vorna {
 
@@ -29,11 +28,8 @@ void appRestart(const std::string& path, int seconds, std::ostream& console,
 void appRestart(const std::string& path, int seconds, std::stop_token stop, std::ostream& console,
                 const ProcessExit& exitProcess) {
     if (seconds > 0) {
-        std::mutex lock;
-        std::condition_variable_any wake;
-        std::unique_lock waiting(lock);
-        if (wake.wait_for(waiting, stop, std::chrono::seconds(seconds), [] { return false; }) ||
-            stop.stop_requested()) {
+        if (!platform::sleepUntil(
+                stop, std::chrono::steady_clock::now() + std::chrono::seconds(seconds))) {
             LogInfo("appRestart: the program is ending; the new build runs at the next start");
             return;
         }

@@ -85,7 +85,12 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag) {
     return ztCtrl(kind, nwid, flag, own);
 }
 
-Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limits) {
+namespace {
+
+// Sends one request of the kind within the limits and gives its answer when the service
+// accepted it.
+Result<http::Response> exchange(ReqKind kind, std::string_view nwid, bool flag,
+                                CycleLimits& limits) {
     const std::optional<KindForm> form = formOf(kind);
     if (!form)
         return fail("unknown request kind " + std::to_string(static_cast<int>(kind)));
@@ -126,6 +131,15 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limi
                 http::urlWithoutQuery(request.url).substr(ztCtrlInfo.BaseURL.size()) + ": " +
                 http::statusText(response->status)));
     }
+    return response;
+}
+
+}  // namespace
+
+Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limits) {
+    auto response = exchange(kind, nwid, flag, limits);
+    if (!response)
+        return std::unexpected(response.error());
 
     switch (kind) {
         case ReqNetworks:
@@ -140,6 +154,16 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limi
         default:
             return {};  // the other kinds' answers are not read
     }
+}
+
+Result<std::string> ztAnswerBody(ReqKind kind) {
+    if (kind != ReqNetworks && kind != ReqStatus && kind != ReqPeers)
+        return fail("not a reading request kind " + std::to_string(static_cast<int>(kind)));
+    CycleLimits own = CycleLimits::startingNow();
+    auto response = exchange(kind, {}, false, own);
+    if (!response)
+        return std::unexpected(response.error());
+    return std::move(response->body);
 }
 
 Outcome ztCtrl_Update(std::stop_token stop) {

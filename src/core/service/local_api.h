@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -41,6 +42,10 @@ struct CycleLimits {
 // rest (the bytes of its answer are taken off).
 Outcome ztCtrl(ReqKind kind, std::string_view nwid = {}, bool flag = false);
 Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limits);
+
+// The body of the service's answer to a reading kind (networks, status, peers) as it came,
+// neither decoded nor stored, within the local API's limits: the support bundle keeps it.
+Result<std::string> ztAnswerBody(ReqKind kind);
 
 // Networks, status and peers in that order, stopping at the first failure, all three within
 // one set of limits: a cycle lasts at most the local API's time limit whatever each answer

@@ -135,6 +135,10 @@ Result<std::vector<SNetIOStat>> readAdapterCounters() {
     return adapters;
 }
 
+Result<std::vector<SNetIOStat>> readAdapterCountersFrom(const std::filesystem::path& table) {
+    return readProcNetDev(table);
+}
+
 std::string adapterNameOfNetwork(std::string_view /*networkId*/, std::string_view portDeviceName) {
     // The service creates one interface per network and reports its name.
     return std::string(portDeviceName);

@@ -75,4 +75,9 @@ Result<std::filesystem::path> userTokenCopyPath() {
     return home / ".zeroTierOneAuthToken";
 }
 
+ArchiveForm nativeArchiveForm() {
+    // Every desktop opens a gzip-compressed tar; zip needs a package of its own on some.
+    return ArchiveForm::TarGz;
+}
+
 }  // namespace vorna::platform

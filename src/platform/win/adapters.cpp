@@ -1,25 +1,11 @@
 // Adapter counters on Windows: the IP Helper adapter list and each interface's statistics row.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-// winsock2 (and ws2ipdef, which brings MIB_IF_ROW2 in mingw's netioapi.h) before windows,
-// iphlpapi last.
-// clang-format off
-#include <winsock2.h>
-#include <ws2ipdef.h>
-#include <windows.h>
-#include <iphlpapi.h>
-// clang-format on
-
 #include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win/ip_helper.h"
 
 namespace vorna::platform {
 
@@ -169,6 +155,10 @@ Result<std::vector<SNetIOStat>> readAdapterCounters() {
         all.push_back(std::move(*counters));
     }
     return all;
+}
+
+Result<std::vector<SNetIOStat>> readAdapterCountersFrom(const std::filesystem::path& /*table*/) {
+    return fail("a table of adapter counters stands in for the system's on Linux only");
 }
 
 std::string adapterNameOfNetwork(std::string_view networkId, std::string_view /*portDeviceName*/) {

@@ -72,4 +72,9 @@ Result<std::filesystem::path> userTokenCopyPath() {
     return fail("this system keeps no user copy of the service token");
 }
 
+ArchiveForm nativeArchiveForm() {
+    // Explorer opens a zip by itself; a tar needs another program.
+    return ArchiveForm::Zip;
+}
+
 }  // namespace vorna::platform

@@ -122,6 +122,30 @@ TEST_F(LocalApi, ReadingKindsReplaceTheirPartOfTheContext) {
     EXPECT_EQ(networks->size(), 1u);
 }
 
+TEST_F(LocalApi, AnswerBodiesComeAsSentAndChangeNothing) {
+    fillContext();
+    const auto networks = ztCtrlInfo.networks();
+    const std::string peersText = R"([{"address":"62f865ae71","latency":12}] and more)";
+    fake.answer("GET", "/peer", 200, peersText);
+    fake.answer("GET", "/network", 200, "not even json");
+    const auto peers = ztAnswerBody(ReqPeers);
+    ASSERT_TRUE(peers) << peers.error().text;
+    EXPECT_EQ(*peers, peersText);
+    EXPECT_EQ(ztAnswerBody(ReqNetworks), "not even json");
+    EXPECT_EQ(ztCtrlInfo.networks(), networks);  // nothing decoded, nothing stored
+    EXPECT_EQ(ztCtrlInfo.peers()->size(), 4u);
+
+    fake.requireToken("another-token");
+    const auto refused = ztAnswerBody(ReqStatus);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().isHttpStatus(401));
+    EXPECT_EQ(refused.error().text.find(token), std::string::npos);
+    // Only the three reading kinds: nothing is sent for another.
+    fake.clearRequests();
+    EXPECT_FALSE(ztAnswerBody(ReqLeave));
+    EXPECT_TRUE(fake.requests().empty());
+}
+
 TEST_F(LocalApi, AnswersAreTakenWhateverTheirTrailingBytes) {
     fake.answer("GET", "/status", 200, R"({"address":"0460938977"} trailing {"x")");
     fake.answer("GET", "/peer", 200, R"([{"address":"62f865ae71","latency":12}]garbage)");

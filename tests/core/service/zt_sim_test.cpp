@@ -12,9 +12,13 @@
 
 #include "core/http/http_client.h"
 #include "core/maintenance/planet_format.h"
+#include "core/members/member_mac.h"
+#include "core/members/neighbour_source.h"
+#include "core/members/network_members.h"
 #include "core/service/context.h"
 #include "core/service/local_api.h"
 #include "core/service/records_json.h"
+#include "platform/platform.h"
 #include "support/eventually.h"
 #include "support/local_server.h"
 #include "support/temp_dir.h"
@@ -169,6 +173,66 @@ TEST_F(ZtSim, WritesTheServiceFilesAndServesInventedNetworksAndPeers) {
     EXPECT_LT(withPaths, 6);
 
     EXPECT_EQ(WEXITSTATUS(sim.stop(SIGTERM)), 0);
+}
+
+TEST_F(ZtSim, MembersAreInTheAdaptersNeighbourTableAndAmongThePeers) {
+    SimProcess sim({"--networks", "2", "--peers", "4", "--members", "4"});
+    ASSERT_TRUE(sim.ready());
+    sim.pointContext();
+    ASSERT_TRUE(ztCtrl_Update());
+    const auto networks = ztCtrlInfo.networks();
+    const auto status = ztCtrlInfo.status();
+    ASSERT_EQ(networks->size(), 2u);
+    EXPECT_EQ(ztCtrlInfo.peers()->size(), 4u + 2 * 4 - 2 - 1);  // one member on both, none twice
+    ASSERT_TRUE(eventually([&] { return fs::exists(sim.home() / "zt-sim-neighbours.txt"); }));
+    const std::string table = readFile(sim.home() / "zt-sim-neighbours.txt");
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    std::vector<std::vector<NetworkMember>> onEach;
+    for (const SZtNetwok& network : *networks) {
+        // This node's own MAC is made as every member's is.
+        EXPECT_EQ(
+            macText(memberMac(*nodeAddressValue(status->Address), *networkIdValue(network.Id))),
+            network.Mac);
+        const auto members =
+            networkMembers(network.Id, parseNeighbourTable(table, network.PortDeviceName),
+                           *ztCtrlInfo.peers(), now, status->Address);
+        ASSERT_EQ(members.size(), 4u) << network.Id;
+        int direct = 0, relay = 0, noPeer = 0;
+        for (const NetworkMember& member : members) {
+            EXPECT_FALSE(member.addresses.empty()) << member.node;
+            EXPECT_TRUE(ipv4Value(member.addresses[0])) << member.addresses[0];
+            for (const std::string& address : member.addresses)
+                EXPECT_FALSE(isIpv6LinkLocal(address)) << address;
+            direct += member.path == MemberPath::Direct;
+            relay += member.path == MemberPath::Relay;
+            noPeer += member.path == MemberPath::NoPeer;
+        }
+        EXPECT_EQ(direct, 2);
+        EXPECT_EQ(relay, 1);
+        EXPECT_EQ(noPeer, 1);
+        onEach.push_back(members);
+    }
+    // One node is a member of both networks.
+    int shared = 0;
+    for (const NetworkMember& a : onEach[0])
+        shared += std::ranges::count_if(onEach[1], [&](const auto& b) { return b.node == a.node; });
+    EXPECT_EQ(shared, 1);
+
+    // The adapters' counters only grow.
+    const auto countersOf = [&](const std::string& adapter) {
+        const auto read = platform::readAdapterCountersFrom(sim.home() / "zt-sim-net-dev.txt");
+        EXPECT_TRUE(read) << read.error().text;
+        for (const SNetIOStat& counters : read.value_or(std::vector<SNetIOStat>{})) {
+            if (counters.Name == adapter)
+                return counters.BytesRecv + counters.BytesSent;
+        }
+        return uint64_t{0};
+    };
+    const std::string adapter = networks->at(0).PortDeviceName;
+    const uint64_t before = countersOf(adapter);
+    EXPECT_TRUE(eventually([&] { return countersOf(adapter) > before; }));
 }
 
 TEST_F(ZtSim, JoinsConfiguresChangesPermissionsAndLeaves) {

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "core/traffic/net_io_stats.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
@@ -187,6 +189,29 @@ TEST(SamplerOnLinux, LoopbackCountersGrowAfterTrafficOn127001) {
     const SNetIOStat after = *lookupNetIOStat("lo");
     EXPECT_GT(after.PacketsSent, before.PacketsSent);
     EXPECT_GT(after.PacketsRecv, before.PacketsRecv);
+}
+
+TEST(SamplerOnLinux, ATableNamedInTheEnvironmentStandsInForTheSystems) {
+    test::TempDir dir;
+    const auto table = dir / "net-dev.txt";
+    const auto write = [&](uint64_t received) {
+        test::writeFile(table, std::string(header) + "ztsim00001: " + std::to_string(received) +
+                                   " 1 0 0 0 0 0 0 77 1 0 0 0 0 0 0\n");
+    };
+    write(1000);
+    test::ScopedEnv env;
+    env.set(adapterCountersVariable, table.string());
+    std::jthread sampler([](std::stop_token stop) { startNetUtil(stop); });
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!lookupNetIOStat("ztsim00001") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(lookupNetIOStat("ztsim00001"));
+    EXPECT_FALSE(lookupNetIOStat("lo"));  // the system's own table is not read
+    write(4000);
+    while (lookupTrafficRates("ztsim00001").empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(lookupTrafficRates("ztsim00001").empty());
+    EXPECT_GT(lookupTrafficRates("ztsim00001").back().receivedPerSecond, 0u);
 }
 
 }  // namespace

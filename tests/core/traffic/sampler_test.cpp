@@ -177,6 +177,25 @@ TEST(Sampler, CopiesEveryCounterToItsMember) {
     EXPECT_EQ(got->DropsOut, 8 + (1ULL << 40));
 }
 
+TEST(Sampler, KeepsEachAdaptersRatesBesideItsTotals) {
+    ScriptedQuery query({std::vector{adapter("zt0", 0, 0), adapter("eth0", 0)},
+                         std::vector{adapter("zt0", 1000, 3000)},
+                         std::vector{adapter("zt0", 1000, 3000), adapter("eth0", 0)}});
+    SamplerRun run(query, 5ms);
+    ASSERT_TRUE(run.finished());
+
+    const std::vector<RateSample> rates = lookupTrafficRates("zt0");
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_GT(rates[0].sentPerSecond, 0u);
+    EXPECT_GT(rates[0].receivedPerSecond, rates[0].sentPerSecond);
+    EXPECT_LT(rates[0].at, rates[1].at);
+    EXPECT_EQ(rates[1].sentPerSecond, 0u);
+    EXPECT_EQ(rates[1].receivedPerSecond, 0u);
+    // An adapter missing from a sample keeps its history; one sampled once has none yet.
+    EXPECT_EQ(lookupTrafficRates("eth0").size(), 1u);
+    EXPECT_TRUE(lookupTrafficRates("lo").empty());
+}
+
 TEST(Sampler, StartsWithANewEmptyMap) {
     ScriptedQuery first({std::vector{adapter("old-adapter", 1)}});
     SamplerRun firstRun(first, 1ms);

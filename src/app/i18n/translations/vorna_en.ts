@@ -50,6 +50,22 @@
         <source>诊断报告</source>
         <translation>Diagnostic report</translation>
     </message>
+    <message>
+        <source>保存诊断信息</source>
+        <translation>Save diagnostics</translation>
+    </message>
+    <message>
+        <source>诊断包 (%1)</source>
+        <translation>Diagnostics bundle (%1)</translation>
+    </message>
+    <message>
+        <source>诊断信息已保存: %1</source>
+        <translation>Diagnostics saved: %1</translation>
+    </message>
+    <message>
+        <source>保存诊断信息失败: %1</source>
+        <translation>Could not save the diagnostics: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -144,6 +160,113 @@
     <message>
         <source>已保存的网络</source>
         <translation>Saved networks</translation>
+    </message>
+    <message>
+        <source>网络成员</source>
+        <translation>Members</translation>
+    </message>
+</context>
+<context>
+    <name>MembersWindow</name>
+    <message>
+        <source>网络成员 - %1</source>
+        <translation>Members - %1</translation>
+    </message>
+    <message>
+        <source>本机最近与之交换过数据包的成员</source>
+        <translation>Members this computer has exchanged packets with recently</translation>
+    </message>
+    <message>
+        <source>还没有看到其他成员: 本机与某个成员交换过数据包后, 它才会出现在这里.</source>
+        <translation>Nobody seen yet: a member shows here once this computer has exchanged packets with it.</translation>
+    </message>
+    <message>
+        <source>无法读取网卡的邻居表: %1</source>
+        <translation>Cannot read the adapter&apos;s neighbour table: %1</translation>
+    </message>
+    <message>
+        <source>服务没有列出这个网络</source>
+        <translation>The service does not list this network</translation>
+    </message>
+    <message>
+        <source>节点</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Addresses</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>延迟</source>
+        <translation>Latency</translation>
+    </message>
+    <message>
+        <source>最近收到</source>
+        <translation>Last packet</translation>
+    </message>
+    <message>
+        <source>本机</source>
+        <translation>this computer</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>服务没有列出这个节点: 本机只记得它的地址</source>
+        <translation>The service lists no such peer: this computer only remembers its address</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>version %1</translation>
+    </message>
+    <message>
+        <source>%1 毫秒</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>刚刚</source>
+        <translation>just now</translation>
+    </message>
+    <message>
+        <source>%1 秒前</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>%1 分钟前</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>%1 小时前</source>
+        <translation>%1 h ago</translation>
+    </message>
+    <message>
+        <source>复制节点地址</source>
+        <translation>Copy node address</translation>
+    </message>
+    <message>
+        <source>发送 %1</source>
+        <translation>Sent %1</translation>
+    </message>
+    <message>
+        <source>接收 %1</source>
+        <translation>Received %1</translation>
+    </message>
+    <message>
+        <source>5 分钟前</source>
+        <translation>5 min ago</translation>
+    </message>
+    <message>
+        <source>现在</source>
+        <translation>now</translation>
+    </message>
+    <message>
+        <source>等待流量数据</source>
+        <translation>Waiting for traffic samples</translation>
     </message>
 </context>
 <context>
