@@ -76,7 +76,7 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
     info.hide();
 
     // Closed: the cycles make no report, and the window keeps what it had.
-    const RefreshResult closed = collectRefresh(targets.access, targets.reports);
+    const RefreshResult closed = collectRefresh(targets.sources);
     EXPECT_FALSE(closed.report);
     applyRefresh(closed, targets);
     EXPECT_EQ(info.report(), "null");
@@ -87,7 +87,7 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
 
     // Open: every cycle brings its report.
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
-    const RefreshResult open = collectRefresh(targets.access, targets.reports);
+    const RefreshResult open = collectRefresh(targets.sources);
     ASSERT_TRUE(open.report);
     applyRefresh(open, targets);
     EXPECT_EQ(info.report().toStdString(), *open.report);
@@ -95,11 +95,11 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
 
     // A cycle that made its report just before the window closed brings it after: it is dropped,
     // and the window, opened again, shows the latest cycle's data instead.
-    const RefreshResult late = collectRefresh(targets.access, targets.reports);
+    const RefreshResult late = collectRefresh(targets.sources);
     ASSERT_TRUE(late.report);
     info.hide();
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
-    applyRefresh(collectRefresh(targets.access, targets.reports), targets);
+    applyRefresh(collectRefresh(targets.sources), targets);
     applyRefresh(late, targets);
     info.show();
     EXPECT_TRUE(info.report().contains(kHome));

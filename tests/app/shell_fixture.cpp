@@ -151,9 +151,7 @@ void ShellTest::buildWindows() {
 
 void ShellTest::refreshOnce() {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(
-        collectRefresh(targets.access, targets.reports, targets.serviceState, {}, targets.members),
-        targets);
+    applyRefresh(collectRefresh(targets.sources), targets);
 }
 
 QWidget* ShellTest::connectedList() const {

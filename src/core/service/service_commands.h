@@ -13,8 +13,10 @@ using platform::CommandResult;
 CommandResult runCmd(std::string_view program, std::string_view arg1, std::string_view arg2,
                      bool hide);
 CommandResult runCmd_ZtOne_Restart(std::stop_token stop = {});
-// The state query; logs its error, except that of a service no service manager here knows
-// (ErrorKind::NoSuchService), which the caller reports once.
+// The state query (platform::serviceQuery): the service's state as its service manager
+// sees it, in the form "STATE : 4 RUNNING" on every system. Logs its error, except that of a
+// service no service manager here knows (ErrorKind::NoSuchService), which the caller reports
+// once.
 CommandResult runCmd_ZtOne_getStatus();
 // "start" or "stop"; a stop request ends a command that waits for the rights (a failure).
 CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop = {});
