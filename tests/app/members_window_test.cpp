@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <nlohmann/json.hpp>
@@ -140,6 +141,14 @@ TEST_F(MembersWindowTest, OpensFromTheNetworksMenuAndListsItsOwnAddressesThenEac
     EXPECT_EQ(cells[3], (QStringList{"2222222222", "10.147.17.30", "RELAY", "140 毫秒", "-"}));
     // The window is as wide as its columns: nothing to scroll sideways.
     EXPECT_EQ(table(window)->horizontalScrollBar()->maximum(), 0);
+    // It opens beside the main window, level with its top, on the screen; not in a corner.
+    // It opens beside the main window where the screen has room: level with its top unless
+    // that would reach below the screen (the test's screen is smaller than the window is wide).
+    const QRect free = window->screen()->availableGeometry();
+    EXPECT_EQ(window->geometry().y(),
+              std::min(w_->geometry().y(), free.bottom() + 1 - window->height()));
+    EXPECT_LE(window->geometry().bottom(), free.bottom());
+    EXPECT_GE(window->geometry().left(), free.left());
 
     // The next cycles follow the service: a new latency, a member gone.
     writeFile(table_, neighbourLine("10.147.17.9", "1111111111"));

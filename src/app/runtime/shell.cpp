@@ -48,7 +48,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     maintenance_ = std::move(options.maintenance);
 
     networkCtrlWin_ = std::make_unique<NetworkControlWindow>(*w_);
-    membersWindows_ = std::make_unique<MembersWindows>(members_);
+    membersWindows_ = std::make_unique<MembersWindows>(members_, w_.get());
     w_->createServiceButton();
 
     w_->createLists();

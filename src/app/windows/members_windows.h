@@ -8,13 +8,16 @@
 
 #include "core/members/members_feed.h"
 
+class QWidget;
+
 namespace vorna {
 
 class MembersWindow;
 
 class MembersWindows {
   public:
-    explicit MembersWindows(MembersFeed& feed);
+    // A window is first shown beside main (the main window), when there is one.
+    explicit MembersWindows(MembersFeed& feed, const QWidget* main = nullptr);
     ~MembersWindows();
     MembersWindows(const MembersWindows&) = delete;
     MembersWindows& operator=(const MembersWindows&) = delete;
@@ -30,6 +33,7 @@ class MembersWindows {
 
   private:
     MembersFeed& feed_;
+    const QWidget* main_;
     std::map<std::string, std::unique_ptr<MembersWindow>> windows_;
 };
 
