@@ -28,7 +28,6 @@
 namespace vorna::test {
 namespace {
 
-constexpr const char* kHome = "8056c2e21c000001";
 constexpr const char* kSaved = "9a00000000000001";
 
 // The English translation, installed into the application for as long as it lives.

@@ -25,9 +25,6 @@
 namespace vorna::test {
 namespace {
 
-constexpr const char* kHome = "8056c2e21c000001";
-constexpr const char* kLab = "8056c2e21c000002";
-
 QString accessible(QObject* object, QAccessible::Text text) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
     return face != nullptr ? face->text(text) : QString("<no interface>");

@@ -18,9 +18,6 @@
 namespace vorna::test {
 namespace {
 
-constexpr const char* kHome = "8056c2e21c000001";
-constexpr const char* kLab = "8056c2e21c000002";
-
 // The object names of the widgets the window's layout holds, in its order.
 std::vector<std::string> shownWidgets(NetworkControlWindow& ctrl) {
     std::vector<std::string> names;

@@ -20,9 +20,6 @@
 namespace vorna::test {
 namespace {
 
-constexpr const char* kHome = "8056c2e21c000001";
-constexpr const char* kLab = "8056c2e21c000002";
-
 class RefreshTest : public ShellTest {
   protected:
     // How many log lines hold fragment.

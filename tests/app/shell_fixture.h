@@ -26,6 +26,10 @@
 
 namespace vorna::test {
 
+// Two network ids the GUI tests join and list.
+inline constexpr const char* kHome = "8056c2e21c000001";
+inline constexpr const char* kLab = "8056c2e21c000002";
+
 // A systemctl (and a pkexec that runs what it is given) first on PATH. is-active answers the
 // state held in a file; start and stop are recorded and change that state.
 class FakeSystemctl {

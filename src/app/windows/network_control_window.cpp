@@ -83,10 +83,6 @@ NetworkControlWindow::NetworkControlWindow(const QWidget& mainWindow) : main_(ma
     check_Allow_DNS_Config = permissionBox(
         "check_Allow_DNS_Config",
         QCoreApplication::translate("NetworkControlWindow", "Allow DNS Configuration"));
-    check_Allow_Managed->setObjectName("check_Allow_Managed");
-    check_Allow_Global_IPs->setObjectName("check_Allow_Global_IPs");
-    check_Allow_Default_Router->setObjectName("check_Allow_Default_Router");
-    check_Allow_DNS_Config->setObjectName("check_Allow_DNS_Config");
     watchPermission(check_Allow_Managed, ReqAllowManaged);
     watchPermission(check_Allow_Global_IPs, ReqAllowGlobal);
     watchPermission(check_Allow_Default_Router, ReqAllowDefault);

@@ -8,12 +8,12 @@ namespace vorna::test {
 
 namespace {
 
-FakeNotifications& self(void* userdata) {
+FakeNotifications& notifications(void* userdata) {
     return *static_cast<FakeNotifications*>(userdata);
 }
 
 int getCapabilities(sd_bus_message* call, void* userdata, sd_bus_error*) {
-    if (self(userdata).bodyMarkup())
+    if (notifications(userdata).bodyMarkup())
         return sd_bus_reply_method_return(call, "as", 2, "body", "body-markup");
     return sd_bus_reply_method_return(call, "as", 1, "body");
 }
@@ -71,7 +71,7 @@ int notify(sd_bus_message* call, void* userdata, sd_bus_error*) {
     }
     if (code < 0 || (code = sd_bus_message_exit_container(call)) < 0)
         return code;
-    return sd_bus_reply_method_return(call, "u", self(userdata).keep(std::move(note)));
+    return sd_bus_reply_method_return(call, "u", notifications(userdata).keep(std::move(note)));
 }
 
 const sd_bus_vtable kNotifications[] = {
