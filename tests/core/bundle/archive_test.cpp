@@ -4,27 +4,14 @@
 
 #include <stop_token>
 
+#include "archive_entries.h"
 #include "archive_reader.h"
 #include "support/temp_dir.h"
 
 namespace vorna {
 namespace {
 
-ArchiveEntry text(std::string name, std::string content) {
-    ArchiveEntry entry;
-    entry.name = std::move(name);
-    entry.size = content.size();
-    entry.modified = 1700000000;
-    entry.content = [content](const ByteSink& sink) -> Outcome {
-        // In uneven pieces, as a file read would give them.
-        for (size_t at = 0; at < content.size(); at += 333) {
-            if (Outcome done = sink(std::string_view(content).substr(at, 333)); !done)
-                return done;
-        }
-        return {};
-    };
-    return entry;
-}
+using test::text;
 
 std::vector<ArchiveEntry> sampleEntries() {
     std::string big;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "archive_entries.h"
 #include "core/bundle/archive.h"
 #include "support/posix/command_output.h"
 #include "support/temp_dir.h"
@@ -12,14 +13,7 @@ namespace {
 
 using test::commandOutput;
 
-ArchiveEntry text(std::string name, std::string content) {
-    ArchiveEntry entry;
-    entry.name = std::move(name);
-    entry.size = content.size();
-    entry.modified = 1700000000;
-    entry.content = [content](const ByteSink& sink) { return sink(content); };
-    return entry;
-}
+using test::text;
 
 const std::vector<ArchiveEntry> entries = {text("report.txt", "网络状态: OK\r\n"),
                                            text("log/log.log", std::string(5000, 'L')),

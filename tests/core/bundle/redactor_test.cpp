@@ -5,7 +5,7 @@
 namespace vorna {
 namespace {
 
-constexpr const char* token = "p4ss8tok3n5ecr3tabcdefgh";
+constexpr const char* secretToken = "p4ss8tok3n5ecr3tabcdefgh";
 
 // The text written in pieces cut at every place, for each way of cutting it.
 std::string maskedInPieces(const std::string& text, size_t pieceSize,
@@ -24,14 +24,15 @@ std::string maskedInPieces(const std::string& text, size_t pieceSize,
 }
 
 TEST(Redactor, MasksEverySecretWhereverThePiecesSplitItAndKeepsTheSize) {
-    const std::string text =
-        std::string("auth=") + token + "&x " + token + token + " end " + "fallback-7 tail";
+    const std::string text = std::string("auth=") + secretToken + "&x " + secretToken +
+                             secretToken + " end " + "fallback-7 tail";
     const std::string masked24(24, '*');
     const std::string expected =
         "auth=" + masked24 + "&x " + masked24 + masked24 + " end " + std::string(10, '*') + " tail";
     for (size_t pieceSize = 1; pieceSize <= text.size() + 1; ++pieceSize) {
         size_t count = 0;
-        EXPECT_EQ(maskedInPieces(text, pieceSize, {token, "", "fallback-7"}, &count), expected)
+        EXPECT_EQ(maskedInPieces(text, pieceSize, {secretToken, "", "fallback-7"}, &count),
+                  expected)
             << "pieces of " << pieceSize;
         EXPECT_EQ(count, 4u);
     }

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* token = "qf3v9x2k7m1p8r4t6w0yzabc";
+constexpr const char* serviceToken = "qf3v9x2k7m1p8r4t6w0yzabc";
 constexpr const char* secretKey =
     "4c0a8d9e7f16b2a3c5d4e6f708192a3b4c5d6e7f8091a2b3c4d5e6f708192a3b";
 
@@ -31,12 +31,13 @@ class SupportBundle : public ::testing::TestWithParam<platform::ArchiveForm> {
     void SetUp() override {
         test::writeFile(dir_ / "logs/log.log", "2024-03-03 13:03:55\tINFO\tmain\tstarted\n");
         // A backup that once caught the token (it never should): it must still not leave.
-        test::writeFile(dir_ / "logs/log-2024-03-03T05-03-55.123.log.gz",
-                        gzipped(std::string("older line\nGET /status?auth=") + token + "\n"));
+        test::writeFile(
+            dir_ / "logs/log-2024-03-03T05-03-55.123.log.gz",
+            gzipped(std::string("older line\nGET /status?auth=") + serviceToken + "\n"));
         test::writeFile(dir_ / "logs/log-2024-03-01T05-03-55.123.log", "oldest line\n");
         test::writeFile(dir_ / "logs/notes-of-someone.txt", "not ours");
         test::writeFile(dir_ / "service/local.conf", "{\"settings\":{\"primaryPort\":9993}}");
-        test::writeFile(dir_ / "service/authtoken.secret", token);
+        test::writeFile(dir_ / "service/authtoken.secret", serviceToken);
         test::writeFile(dir_ / "service/identity.secret",
                         std::string("0460938977:0:ab61663f:") + secretKey);
         test::writeFile(dir_ / "service/identity.public", "0460938977:0:ab61663f");
@@ -48,11 +49,11 @@ class SupportBundle : public ::testing::TestWithParam<platform::ArchiveForm> {
         in.aboutLines = {"Qt 6.4.2", "system: Debian GNU/Linux 12"};
         in.logFile = dir_ / "logs/log.log";
         in.serviceHome = dir_ / "service";
-        in.answers = {{"status.json",
-                       std::string("{\"address\":\"0460938977\",\"token\":\"") + token + "\"}"},
+        in.answers = {{"status.json", std::string("{\"address\":\"0460938977\",\"token\":\"") +
+                                          serviceToken + "\"}"},
                       {"network.json", std::string("[]")},
                       {"peer.json", fail("GET /peer: connection refused")}};
-        in.secrets = {token, ""};
+        in.secrets = {serviceToken, ""};
         in.now = std::chrono::system_clock::from_time_t(1709471035);
         return in;
     }
@@ -106,11 +107,11 @@ TEST_P(SupportBundle, HoldsNoSecretEvenWhereAFileOrAnAnswerHadOne) {
     ASSERT_EQ(archive.error, "");
     ASSERT_FALSE(archive.raw.empty());
     // Everything unpacked, headers and all.
-    EXPECT_EQ(archive.raw.find(token), std::string::npos);
+    EXPECT_EQ(archive.raw.find(serviceToken), std::string::npos);
     EXPECT_EQ(archive.raw.find(secretKey), std::string::npos);
     EXPECT_EQ(archive.raw.find("ab61663f"), std::string::npos);  // nothing of identity.*
     for (const auto& [name, content] : archive.files) {
-        EXPECT_EQ(content.find(token), std::string::npos) << name;
+        EXPECT_EQ(content.find(serviceToken), std::string::npos) << name;
         EXPECT_FALSE(name.ends_with(".secret")) << name;
     }
     // Masked in place, the sizes kept.

@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "core/members/member_mac.h"
+#include "neighbour_entry.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"
 
 namespace vorna {
 namespace {
+
+using test::seen;
 
 constexpr const char* networkId = "7b36a5c17dd3d6f3";
 constexpr const char* ownNode = "0460938977";
@@ -53,10 +56,6 @@ PeerList peers() {
     return std::make_shared<const std::vector<SZtPeer>>(std::vector<SZtPeer>{relayed});
 }
 
-Neighbour seen(const char* address, const char* node) {
-    return {address, memberMac(*nodeAddressValue(node), *networkIdValue(networkId))};
-}
-
 TEST(MembersFeed, ReadsNothingWhileNoWindowWatches) {
     FakeTable table;
     MembersFeed feed(table.source());
@@ -69,7 +68,8 @@ TEST(MembersFeed, ReadsNothingWhileNoWindowWatches) {
 
 TEST(MembersFeed, AWatchedNetworkGetsItsOwnAddressesAndTheMembersOfItsAdapter) {
     FakeTable table;
-    table.entries = {seen("10.147.17.9", "1111111111"), seen("10.147.17.5", ownNode)};
+    table.entries = {seen("10.147.17.9", "1111111111", networkId),
+                     seen("10.147.17.5", ownNode, networkId)};
     MembersFeed feed(table.source());
     feed.watch(networkId);
     const auto views = feed.collect(networks(), peers(), status());
@@ -91,7 +91,7 @@ TEST(MembersFeed, AWatchedNetworkGetsItsOwnAddressesAndTheMembersOfItsAdapter) {
 
 TEST(MembersFeed, EachCycleFollowsTheTableAndThePeers) {
     FakeTable table;
-    table.entries = {seen("10.147.17.9", "1111111111")};
+    table.entries = {seen("10.147.17.9", "1111111111", networkId)};
     MembersFeed feed(table.source());
     feed.watch(networkId);
     ASSERT_EQ(feed.collect(networks(), peers(), status())[0].members.size(), 1u);
@@ -107,7 +107,7 @@ TEST(MembersFeed, EachCycleFollowsTheTableAndThePeers) {
     EXPECT_EQ(joined[0].members[0].path, MemberPath::Direct);
     EXPECT_EQ(joined[0].members[0].latency, 9);
     // A changed table is taken apart anew.
-    table.entries.push_back(seen("10.147.17.3", "2222222222"));
+    table.entries.push_back(seen("10.147.17.3", "2222222222", networkId));
     const auto grown = feed.collect(networks(), peers(), status());
     ASSERT_EQ(grown[0].members.size(), 2u);
     EXPECT_EQ(grown[0].members[0].node, "2222222222");

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "core/members/member_mac.h"
+#include "neighbour_entry.h"
 
 namespace vorna {
 namespace {
 
+using test::seen;
+
 constexpr const char* networkA = "7b36a5c17dd3d6f3";
 constexpr const char* networkB = "8056c2e21c000001";
 constexpr int64_t now = 1'700'000'000'000;
-
-Neighbour seen(const char* address, const char* node, const char* network = networkA) {
-    return {address, memberMac(*nodeAddressValue(node), *networkIdValue(network))};
-}
 
 SZtPath path(const char* address, bool active, bool expired, bool preferred, int64_t lastReceive) {
     SZtPath p;
@@ -40,10 +39,10 @@ SZtPeer peer(const char* address, int64_t latency, std::vector<SZtPath> paths) {
 
 TEST(NetworkMembers, JoinsEachMembersAddressesWithItsPeer) {
     const std::vector<Neighbour> table = {
-        seen("10.147.17.20", "7b36a5c17d"),
-        seen("fd7b:36a5:c17d::1", "7b36a5c17d"),
-        seen("10.147.17.3", "1111111111"),
-        seen("10.147.17.9", "2222222222"),
+        seen("10.147.17.20", "7b36a5c17d", networkA),
+        seen("fd7b:36a5:c17d::1", "7b36a5c17d", networkA),
+        seen("10.147.17.3", "1111111111", networkA),
+        seen("10.147.17.9", "2222222222", networkA),
     };
     const std::vector<SZtPeer> peers = {
         peer("7b36a5c17d", 12,
@@ -99,9 +98,9 @@ TEST(NetworkMembers, APeerOnTwoNetworksIsAMemberOfEachThroughItsMacOnIt) {
 
 TEST(NetworkMembers, LinkLocalAddressesAreLeftOutButTheMemberStays) {
     const std::vector<Neighbour> table = {
-        seen("fe80::f0ad:e5ff:fed8:d8", "7b36a5c17d"), seen("FEBF::1", "1111111111"),
-        seen("10.1.1.1", "1111111111"),
-        seen("fec0::1", "2222222222"),  // site-local: outside fe80::/10
+        seen("fe80::f0ad:e5ff:fed8:d8", "7b36a5c17d", networkA),
+        seen("FEBF::1", "1111111111", networkA), seen("10.1.1.1", "1111111111", networkA),
+        seen("fec0::1", "2222222222", networkA),  // site-local: outside fe80::/10
     };
     const auto members = networkMembers(networkA, table, {}, now);
     ASSERT_EQ(members.size(), 3u);
@@ -117,9 +116,9 @@ TEST(NetworkMembers, LinkLocalAddressesAreLeftOutButTheMemberStays) {
 TEST(NetworkMembers, ForeignMacsThisNodeAndRepeatsAreLeftOut) {
     const std::vector<Neighbour> table = {
         {"10.1.1.50", *macValue("52:54:00:12:34:56")},  // a virtual machine bridged in
-        seen("10.1.1.2", "0460938977"),                 // this node itself
-        seen("10.1.1.3", "1111111111"),
-        seen("10.1.1.3", "1111111111"),
+        seen("10.1.1.2", "0460938977", networkA),       // this node itself
+        seen("10.1.1.3", "1111111111", networkA),
+        seen("10.1.1.3", "1111111111", networkA),
     };
     const auto members = networkMembers(networkA, table, {}, now, "0460938977");
     ASSERT_EQ(members.size(), 1u);
@@ -128,7 +127,7 @@ TEST(NetworkMembers, ForeignMacsThisNodeAndRepeatsAreLeftOut) {
 }
 
 TEST(NetworkMembers, DeadPathsMeanRelayAndTimesNeverRunBackwards) {
-    const std::vector<Neighbour> table = {seen("10.1.1.3", "1111111111")};
+    const std::vector<Neighbour> table = {seen("10.1.1.3", "1111111111", networkA)};
     const std::vector<SZtPeer> peers = {
         peer("1111111111", -1,
              {path("198.51.100.1/9993", false, false, true, now - 5000),
@@ -143,9 +142,9 @@ TEST(NetworkMembers, DeadPathsMeanRelayAndTimesNeverRunBackwards) {
 
 TEST(NetworkMembers, MembersWithoutIpv4ComeAfterAndWithoutAnyAddressLast) {
     const std::vector<Neighbour> table = {
-        seen("fe80::1", "0000000001"),    seen("fd00::2", "0000000002"),
-        seen("10.0.0.200", "0000000003"), seen("9.255.255.255", "0000000004"),
-        seen("fd00::1", "0000000005"),
+        seen("fe80::1", "0000000001", networkA),    seen("fd00::2", "0000000002", networkA),
+        seen("10.0.0.200", "0000000003", networkA), seen("9.255.255.255", "0000000004", networkA),
+        seen("fd00::1", "0000000005", networkA),
     };
     const auto members = networkMembers(networkA, table, {}, now);
     std::vector<std::string> order;
