@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/neighbour.h"
 #include "base/net_io_stat.h"
+#include "platform/new_file.h"
 
 namespace vorna::platform {
 
@@ -35,16 +36,42 @@ std::filesystem::path userConfigDir();
 // (default ~/.config/autostart) on Linux; none on Windows.
 std::optional<std::filesystem::path> userAutostartDir();
 
-// The user's folder for state that outlives a run, such as logs: $XDG_STATE_HOME when it is an
-// absolute path, otherwise ~/.local/state on Linux; %LOCALAPPDATA% on Windows.
-std::filesystem::path userStateDir();
+// This program's folder for the user's state that outlives a run, such as logs:
+// $XDG_STATE_HOME/vorna ($XDG_STATE_HOME when it is an absolute path, otherwise ~/.local/state)
+// on Linux; %LOCALAPPDATA%\VORNA on Windows.
+std::filesystem::path programStateDir();
+
+// The folder for the one-copy lock of this user's session: none where the GUI toolkit's
+// runtime folder is the place (Linux: $XDG_RUNTIME_DIR, or the private folder the toolkit
+// makes); programStateDir() on Windows, where the toolkit's runtime folder is the home folder.
+std::optional<std::filesystem::path> instanceLockFolder();
+
+// The part of the one-copy names that tells this user's sessions apart: the display on Linux
+// (WAYLAND_DISPLAY, else DISPLAY, with characters other than letters, digits, "." and "-" as
+// "_"; "none" without one), "session-<id>" on Windows.
+std::string sessionInstanceKey();
+
+// Whether the server at the other end of a connected local socket (its native descriptor, as
+// the toolkit gives it) runs as this process's user, in its session where the system has
+// sessions: the peer's credentials on Linux, the account of the named pipe's server process on
+// Windows. An error where the system does not say.
+Result<bool> localServerIsThisUser(intptr_t descriptor);
+
+// The longest tray tool tip the system shows whole, in UTF-16 code units: 127 on Windows (the
+// notification area keeps 128 with the terminating zero, and the rest is cut); none on Linux.
+std::optional<size_t> trayToolTipLimit();
 
 // Whether this process may create and delete files in the folder.
 bool mayWrite(const std::filesystem::path& folder);
 
+// Whether this process may put a new file in place of file by a rename (or make it, where it is
+// missing): its folder lets this process make files, and on Windows, where a file's own access
+// list and read-only mark stand in the way too, file is one this process may remove.
+bool mayReplace(const std::filesystem::path& file);
+
 // The second place the service token may be copied to for a desktop user
-// (~/.zeroTierOneAuthToken on Linux). Fails on Windows, which keeps no such copy, and where
-// HOME is not an absolute path: the copy never lands in the working folder.
+// (~/.zeroTierOneAuthToken on Linux, %LOCALAPPDATA%\VORNA\authtoken.secret on Windows). Fails
+// where HOME (on Linux) is not an absolute path: the copy never lands in the working folder.
 Result<std::filesystem::path> userTokenCopyPath();
 
 // The service token read with the administrator's rights, asked for once (pkexec on Linux).
@@ -64,36 +91,28 @@ inline constexpr size_t adminReadLimit = 1024;
 
 // Prints serviceHome/authtoken.secret with the administrator's rights: on Linux
 // "pkexec /usr/bin/cat <home>/authtoken.secret", no shell, the program's full path fixed, the
-// service home (absolute and normalised, or refused) as the one variable part. An answer over
-// adminReadLimit bytes fails. Unavailable on Windows.
+// service home (absolute and normalised, or refused) as the one variable part. On Windows a
+// program that holds the rights reads the file itself; otherwise it starts its own helper
+// through the consent prompt ("<vorna.exe> --vorna-admin read-service-token"), which reads the
+// standard service folder's token file (the only one it knows) and hands it back. Either reads
+// a plain file only, never through a link. An answer over adminReadLimit bytes fails.
 // A stop request (the program is quitting) kills pkexec, waiting for the password dialog, and
 // reaps it; the read then fails.
 AdminTokenRead readServiceTokenAsAdministrator(const std::filesystem::path& serviceHome,
                                                std::stop_token stop = {});
 
-// Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed).
+// Whether readServiceTokenAsAdministrator can ask for the rights here (pkexec is installed;
+// always on Windows).
 bool canAskForAdminRights();
+
+// When the command line is the one this program is given to act as its own administrator's
+// helper (Windows, above), does that one action and returns the exit code for the process;
+// none for every other command line, and always on Linux. main() asks before anything else.
+std::optional<int> runAdministratorAction(int argc, const char* const* argv);
 
 // The commands that give the user a copy of the token by hand, for a system where the rights
 // cannot be asked for from here; empty where the user keeps no copy.
 std::string manualTokenCopyCommand(const std::filesystem::path& serviceHome);
-
-// How writeNewFile makes a file.
-struct NewFileOptions {
-    // Readable and writable by the user alone from its first moment (mode 0600 on Linux; on
-    // Windows the user's own folder gives that); otherwise what the folder and umask give.
-    bool userOnly = false;
-    // On the disk before the call returns, for a file that a rename will put in the place of
-    // one that must not be lost.
-    bool durable = false;
-};
-
-// Makes the file, which must not exist yet (nothing already at the path, a link included, is
-// ever written through), and writes content into it. Fails with "create <path>: <why>" when it
-// cannot be made (it exists already, say), and with "write <path>: <why>" (or "sync ...") when
-// the content does not all reach it; the file is then removed.
-Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
-                     NewFileOptions options = {});
 
 // An icon as pixels: RGBA, 8 bits a channel, rows top to bottom without padding.
 struct NotificationImage {

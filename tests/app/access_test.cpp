@@ -45,7 +45,7 @@ class AccessTest : public test::ShellTest {
     // A pkexec stand-in that checks its arguments, records them and runs end first (a
     // dismissed dialog, say) or else prints the token file as the administrator would.
     void installPkexec(const std::string& end) {
-        const fs::path bin = temp_.path() / "bin";
+        const fs::path bin = programsFirstOnPath();
         const std::string tokenFile = (temp_.path() / "service" / "authtoken.secret").string();
         const std::string script =
             "#!/bin/sh\n"

@@ -20,9 +20,9 @@
 #include "app/windows/access_line.h"
 #include "app/windows/info_window.h"
 #include "app/windows/notices.h"
-#include "app/windows/theme.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
+#include "core/settings/autostart.h"
 #include "shell_fixture.h"
 
 namespace vorna::test {
@@ -86,10 +86,9 @@ void expectNoticeFits(QWidget* window, const QString& text) {
 
 class EnglishWindows : public ShellTest {
   protected:
-    // The program's own font (sizes depend on it); a connected network and a saved one.
+    // A connected network and a saved one.
     void SetUp() override {
         ShellTest::SetUp();
-        ASSERT_TRUE(myTheme(*qApp).has_value());
         service_.answer("GET", "/network", 200,
                         networkListJson({networkJson(kHome, "home", true, true, true, true)}));
         writeSavedNetworks({{kSaved, "cafe"}});
@@ -132,7 +131,7 @@ TEST_F(EnglishWindows, MainWindowShowsItsEnglishTexts) {
                                StateCase{"inactive", "Service STOPPED, click to start"},
                                StateCase{"broken", "Server state unknown "},
                                StateCase{"missing", "Service RUNNING (unmanaged)"}}) {
-        systemctl_->setState(c.state);
+        serviceManager_.setState(c.state);
         refreshOnce();
         EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), c.text) << c.state;
     }
@@ -211,7 +210,8 @@ TEST_F(EnglishWindows, TrayMenuShowsItsEnglishEntries) {
     std::unique_ptr<QMenu> menu(makeTrayMenu(&window, infoWindowSource(&info)));
     addNotificationsItem(menu.get(), true, [](bool) {});
     TempDir temp;
-    addAutostartItem(menu.get(), temp.path() / "autostart" / "vorna.desktop", "/usr/bin/vorna");
+    addAutostartItem(menu.get(), desktopEntryAutostart(temp.path() / "autostart" / "vorna.desktop"),
+                     "/usr/bin/vorna");
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? QString("-") : action->text());
@@ -238,7 +238,7 @@ TEST_F(EnglishWindows, EnglishFitsTheWindowsChineseSizes) {
     expectFits(joinButton, joinButton->text());
     auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
     for (const char* state : {"active", "inactive", "missing"}) {
-        systemctl_->setState(state);
+        serviceManager_.setState(state);
         refreshOnce();
         expectFits(serviceButton, serviceButton->text());
     }
@@ -296,7 +296,7 @@ TEST_F(EnglishWindows, ServiceButtonStopsAndStartsTheServiceInEnglish) {
     ASSERT_EQ(serviceButton->text(), "Service STOPPED, click to start");
     QTest::mouseClick(serviceButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !joinId->isHidden() && w_->isEnabled(); }));
-    EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
+    EXPECT_EQ(serviceManager_.controls(), (std::vector<std::string>{"stop", "start"}));
 }
 
 // The start-up notice names the failed files in either language; in Chinese it is the logged

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include "app/wait_until.h"
 #include "app/windows/notices.h"
 #include "app/windows/report_view.h"
+#include "app/windows/theme.h"
 #include "support/log_capture.h"
 
 namespace vorna {
@@ -212,6 +214,8 @@ TEST(InfoWindow, CheckWithoutUpdateSaysLatestAndHidesTheBar) {
 // A check that failed (the server unreachable, a rejected signature, ...) says so in one line,
 // never "已是最新版."; the whole reason stays in the button's tool tip.
 TEST(InfoWindow, AFailedCheckSaysItFailedInOneLine) {
+    // How much of the line fits is a matter of the program's own font, not the system's.
+    ASSERT_TRUE(myTheme(*qApp).has_value());
     MaintenanceRecord record;
     UpdateCheckResult failed;
     failed.failure = Error(

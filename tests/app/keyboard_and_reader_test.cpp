@@ -17,7 +17,6 @@
 #include "app/windows/info_window.h"
 #include "app/windows/network_state.h"
 #include "app/windows/report_view.h"
-#include "app/windows/theme.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "shell_fixture.h"
@@ -39,7 +38,6 @@ class KeyboardAndReaderTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ASSERT_TRUE(myTheme(*qApp).has_value());  // the program's own font: real sizes
         service_.answer("GET", "/network", 200,
                         networkListJson({networkJson(kHome, "home"),
                                          withStatus(networkJson(kLab, "lab"), "ACCESS_DENIED")}));

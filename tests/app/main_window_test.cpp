@@ -324,12 +324,12 @@ TEST_F(MainWindowTest, TheLineAboveTheServiceButtonSaysWhatIsMissingAndWhatToDo)
          "未安装 ZeroTier One\n请先从 zerotier.com/download 安装"},
         {"installed, stopped", "inactive", true, "ZeroTier One 服务未运行\n点击下方按钮启动服务"},
         {"installed by hand, not running", "missing", true,
-         "ZeroTier One 服务未运行\n它不是 systemd 服务: 请按安装方式启动它"},
+         "ZeroTier One 服务未运行\n它不是系统服务: 请按安装方式启动它"},
         {"unit but no home yet, stopped", "inactive", false,
          "ZeroTier One 服务未运行\n点击下方按钮启动服务"},
     };
     for (const auto& c : cases) {
-        systemctl_->setState(c.unit);
+        serviceManager_.setState(c.unit);
         std::filesystem::remove_all(home);
         if (c.home)
             std::filesystem::create_directories(home);

@@ -253,17 +253,16 @@ TEST_F(MembersWindowTest, TheRightButtonCopiesTheNodeAddressOrAnAddress) {
 TEST_F(MembersWindowTest, ACycleCollectsMembersOnlyWhileAWindowIsOpen) {
     writeFile(table_, neighbourLine("10.147.17.9", "1111111111"));
     buildWindows();
-    const RefreshTargets& targets = shell_->refreshTargets();
-    EXPECT_EQ(collectRefresh(targets.sources).members, nullptr);
+    EXPECT_EQ(collectOnce().members, nullptr);
     refreshOnce();
     MembersWindow* window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    const RefreshResult open = collectRefresh(targets.sources);
+    const RefreshResult open = collectOnce();
     ASSERT_NE(open.members, nullptr);
     ASSERT_EQ(open.members->size(), 1u);
     EXPECT_EQ(open.members->front().members.size(), 1u);
     window->close();
-    EXPECT_EQ(collectRefresh(targets.sources).members, nullptr);
+    EXPECT_EQ(collectOnce().members, nullptr);
 }
 
 TEST(MembersAge, SaysJustNowThenStepsOfTenSecondsAMinuteAnHour) {

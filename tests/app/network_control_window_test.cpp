@@ -262,7 +262,7 @@ TEST_F(ControlWindowTest, TheConnectedViewClosesWhenItsNetworkGoesOrTheServiceSt
     openConnected(0);
     refreshOnce();
     EXPECT_TRUE(ctrl_->isVisible());
-    systemctl_->setState("inactive");
+    serviceManager_.setState("inactive");
     service_.stop();
     refreshOnce();
     EXPECT_FALSE(ctrl_->isVisible());
@@ -271,7 +271,7 @@ TEST_F(ControlWindowTest, TheConnectedViewClosesWhenItsNetworkGoesOrTheServiceSt
 TEST_F(ControlWindowTest, TheSavedViewIsLeftAloneByRefreshes) {
     savedButton("9a00000000000002")->click();
     ASSERT_TRUE(ctrl_->isVisible());
-    systemctl_->setState("inactive");
+    serviceManager_.setState("inactive");
     refreshOnce();
     EXPECT_TRUE(ctrl_->isVisible());
     EXPECT_EQ(child<QLabel>(*ctrl_, "networkWS_Label_Network")->text(), "网络\t: 9a00000000000002");

@@ -156,7 +156,7 @@ bool processGone(const std::filesystem::path& pidFile) {
 }
 
 TEST_F(QuitTest, AQuitEndsAPkexecThatNeverReturnsAndReapsIt) {
-    const auto pidFile = installSleeper(temp_.path() / "bin", "pkexec");
+    const auto pidFile = installSleeper(programsFirstOnPath(), "pkexec");
     buildWindows();
     test::child<AccessLine>(*w_, "accessLine")->button()->click();
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
@@ -167,10 +167,13 @@ TEST_F(QuitTest, AQuitEndsAPkexecThatNeverReturnsAndReapsIt) {
 }
 
 TEST_F(QuitTest, AQuitEndsAServiceCommandThatNeverReturns) {
+    // The stand-in says the service runs, so a tap stops it through the system's own manager:
+    // systemctl (which the tests run as root without pkexec), which hangs.
+    services_ = serviceManager_.manager();
+    services_->control = ServiceManager{}.control;
+    const auto pidFile = installSleeper(programsFirstOnPath(), "systemctl");
     buildWindows();
-    refreshOnce();  // the button says the service runs: a tap stops it
-    // From now on systemctl (which the tests run as root without pkexec) hangs.
-    const auto pidFile = installSleeper(temp_.path() / "bin", "systemctl");
+    refreshOnce();
     test::child<QPushButton>(*w_, "oneServer_btn_status")->click();
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
 

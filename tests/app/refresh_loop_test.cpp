@@ -73,7 +73,7 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
     info.hide();
 
     // Closed: the cycles make no report, and the window keeps what it had.
-    const RefreshResult closed = collectRefresh(targets.sources);
+    const RefreshResult closed = collectOnce();
     EXPECT_FALSE(closed.report);
     applyRefresh(closed, targets);
     EXPECT_EQ(info.report(), "null");
@@ -84,7 +84,7 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
 
     // Open: every cycle brings its report.
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kLab, "lab")}));
-    const RefreshResult open = collectRefresh(targets.sources);
+    const RefreshResult open = collectOnce();
     ASSERT_TRUE(open.report);
     applyRefresh(open, targets);
     EXPECT_EQ(info.report().toStdString(), *open.report);
@@ -92,11 +92,11 @@ TEST_F(RefreshTest, TheReportIsMadeWhileTheInfoWindowIsOpenAndAtOnceWhenItOpens)
 
     // A cycle that made its report just before the window closed brings it after: it is dropped,
     // and the window, opened again, shows the latest cycle's data instead.
-    const RefreshResult late = collectRefresh(targets.sources);
+    const RefreshResult late = collectOnce();
     ASSERT_TRUE(late.report);
     info.hide();
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
-    applyRefresh(collectRefresh(targets.sources), targets);
+    applyRefresh(collectOnce(), targets);
     applyRefresh(late, targets);
     info.show();
     EXPECT_TRUE(info.report().contains(kHome));
@@ -234,7 +234,7 @@ class ServiceButtonText : public RefreshTest, public ::testing::WithParamInterfa
 
 TEST_P(ServiceButtonText, FollowsTheStateQuery) {
     buildWindows();
-    systemctl_->setState(GetParam().state);
+    serviceManager_.setState(GetParam().state);
     auto* serviceButton = child<QPushButton>(*w_, "oneServer_btn_status");
     serviceButton->setText(QString::fromStdString(GetParam().before));
     refreshOnce();
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RefreshTest, AServiceThatNoServiceManagerKnowsIsRunningAndLoggedOncePerChange) {
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
     buildWindows();
-    systemctl_->setState("missing");
+    serviceManager_.setState("missing");
     for (int cycle = 0; cycle < 3; ++cycle)
         refreshOnce();
     EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), "Service RUNNING 无法控制");
@@ -272,7 +272,7 @@ TEST_F(RefreshTest, AServiceThatNoServiceManagerKnowsIsRunningAndLoggedOncePerCh
     // A tap starts and stops nothing: there is nothing here to do it with.
     QTest::mouseClick(child<QPushButton>(*w_, "oneServer_btn_status"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(systemctl_->controls().empty());
+    EXPECT_TRUE(serviceManager_.controls().empty());
     EXPECT_FALSE(child<QLineEdit>(*w_, "Text_joinNetworkID")->isHidden());
 
     // It stops answering: a change, said once (at Error level: no service to be found).
@@ -283,7 +283,7 @@ TEST_F(RefreshTest, AServiceThatNoServiceManagerKnowsIsRunningAndLoggedOncePerCh
     EXPECT_EQ(linesWith("no such unit"), 2) << log_.text();
 
     // A failing query is still logged at every cycle, as before.
-    systemctl_->setState("broken");
+    serviceManager_.setState("broken");
     refreshOnce();
     refreshOnce();
     EXPECT_EQ(linesWith("exit status 1"), 2 * 2) << log_.text();
@@ -304,7 +304,7 @@ TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheCont
     QTest::mouseClick(serviceButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return joinId->isHidden(); }));
     ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
-    EXPECT_EQ(systemctl_->controls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(serviceManager_.controls(), std::vector<std::string>{"stop"});
     EXPECT_TRUE(child<QPushButton>(*w_, "btn_joinNetwork")->isHidden());
     EXPECT_TRUE(connectedList()->isHidden());
     EXPECT_TRUE(savedList()->isHidden());
@@ -317,7 +317,7 @@ TEST_F(RefreshTest, ServiceButtonStopsAndStartsTheServiceAndHidesAndShowsTheCont
     QTest::mouseClick(serviceButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !joinId->isHidden(); }));
     ASSERT_TRUE(waitUntil([&] { return w_->isEnabled(); }));
-    EXPECT_EQ(systemctl_->controls(), (std::vector<std::string>{"stop", "start"}));
+    EXPECT_EQ(serviceManager_.controls(), (std::vector<std::string>{"stop", "start"}));
     EXPECT_FALSE(savedList()->isHidden());
 }
 
@@ -330,7 +330,7 @@ TEST_F(RefreshTest, ServiceButtonOfUnknownStateDoesNothing) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(w_->isEnabled());
     }
-    EXPECT_TRUE(systemctl_->controls().empty());
+    EXPECT_TRUE(serviceManager_.controls().empty());
     EXPECT_FALSE(child<QLineEdit>(*w_, "Text_joinNetworkID")->isHidden());
 }
 
@@ -338,7 +338,7 @@ TEST_F(RefreshTest, StoppedFromOutsideKeepsTheControlsAndTheList) {
     service_.answer("GET", "/network", 200, networkListJson({networkJson(kHome, "home")}));
     buildWindows();
     refreshOnce();
-    systemctl_->setState("inactive");
+    serviceManager_.setState("inactive");
     service_.stop();
     refreshOnce();
     EXPECT_EQ(child<QPushButton>(*w_, "oneServer_btn_status")->text(), "Service STOPPED 点击启动");

@@ -4,65 +4,82 @@
 #include <QTest>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/windows/connected_list.h"
+#include "app/windows/theme.h"
+#include "core/service/config_loading.h"
 #include "core/service/context.h"
+#include "platform/platform.h"
 
 namespace vorna::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kSystemctlScript = R"(#!/bin/sh
-d=$(dirname "$0")
-case "$1" in
-  is-active)
-    s=$(cat "$d/state")
-    if [ "$s" = missing ]; then echo "Unit zerotier-one.service could not be found." >&2; exit 4; fi
-    if [ "$s" = broken ]; then echo "Failed to connect to bus: Connection refused" >&2; exit 1; fi
-    echo "$s"
-    [ "$s" = active ] && exit 0
-    exit 3 ;;
-  show) echo loaded ;;
-  start) echo start >> "$d/controls"; echo active > "$d/state" ;;
-  stop) echo stop >> "$d/controls"; echo inactive > "$d/state" ;;
-  *) exit 1 ;;
-esac
-)";
-constexpr const char* kPkexecScript = "#!/bin/sh\nexec \"$@\"\n";
-
-void writeScript(const fs::path& path, const char* text) {
-    writeFile(path, text);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+// The query's answer in the form the service's own system gives it (sc query on Windows).
+std::optional<std::string> queryText(const std::string& state) {
+    std::string word;
+    if (state == "active") {
+        word = "4  RUNNING";
+    } else if (state == "inactive") {
+        word = "1  STOPPED";
+    } else if (state == "activating") {
+        word = "2  START_PENDING";
+    } else if (state == "deactivating") {
+        word = "3  STOP_PENDING";
+    } else {
+        return std::nullopt;
+    }
+    return "SERVICE_NAME: ZeroTierOneService\n"
+           "        TYPE               : 10  WIN32_OWN_PROCESS\n"
+           "        STATE              : " +
+           word + "\n";
 }
 }  // namespace
 
-FakeSystemctl::FakeSystemctl(const fs::path& dir, ScopedEnv& env) : dir_(dir) {
-    writeScript(dir_ / "systemctl", kSystemctlScript);
-    writeScript(dir_ / "pkexec", kPkexecScript);
-    setState("active");
-    const char* path = std::getenv("PATH");
-    env.set("PATH", dir_.string() + ":" + (path ? path : "/usr/bin:/bin"));
+FakeServiceManager::FakeServiceManager() = default;
+
+void FakeServiceManager::setState(const std::string& state) {
+    const std::lock_guard lock(books_->mutex);
+    books_->state = state;
 }
 
-void FakeSystemctl::setState(const std::string& state) {
-    writeFile(dir_ / "state", state + "\n");
+std::string FakeServiceManager::state() const {
+    const std::lock_guard lock(books_->mutex);
+    return books_->state;
 }
 
-std::string FakeSystemctl::state() const {
-    std::string text = readFile(dir_ / "state");
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
+std::vector<std::string> FakeServiceManager::controls() const {
+    const std::lock_guard lock(books_->mutex);
+    return books_->controls;
 }
 
-std::vector<std::string> FakeSystemctl::controls() const {
-    std::vector<std::string> verbs;
-    std::istringstream lines(readFile(dir_ / "controls"));
-    for (std::string line; std::getline(lines, line);)
-        verbs.push_back(line);
-    return verbs;
+ServiceManager FakeServiceManager::manager() const {
+    ServiceManager manager;
+    manager.query = [books = books_] {
+        const std::lock_guard lock(books->mutex);
+        CommandResult result;
+        if (books->state == "missing") {
+            result.error = Error("service query: no such unit", ErrorKind::NoSuchService);
+        } else if (const auto text = queryText(books->state)) {
+            result.output = *text;
+        } else {
+            result.error = Error("service query: exit status 1");
+        }
+        return result;
+    };
+    manager.control = [books = books_](std::string_view verb, std::stop_token) {
+        const std::lock_guard lock(books->mutex);
+        CommandResult result;
+        if (verb != "start" && verb != "stop") {
+            result.error = Error("unknown service command \"" + std::string(verb) + "\"");
+            return result;
+        }
+        books->controls.emplace_back(verb);
+        books->state = verb == "start" ? "active" : "inactive";
+        return result;
+    };
+    return manager;
 }
 
 std::string networkJson(const std::string& id, const std::string& name, bool allowManaged,
@@ -97,17 +114,25 @@ std::string networkListJson(const std::vector<std::string>& networks) {
 }
 
 void ShellTest::SetUp() {
+    // The program's own font, as it runs: the sizes of the windows depend on it, not on the
+    // system's fonts.
+    ASSERT_TRUE(myTheme(*qApp).has_value());
     ztCtrlInfo.reset();
     ztSaves.clear();
     pointAt(ztCtrlInfo, service_);
-    env_.unset("APPDATA");
+    // The saved networks, the program's own settings and the user's token copy stay in the
+    // test's folder, wherever the system keeps them.
+    env_.set("APPDATA", (temp_.path() / "AppData" / "Roaming").string());
+    env_.set("LOCALAPPDATA", (temp_.path() / "AppData" / "Local").string());
     env_.set("XDG_DATA_HOME", (temp_.path() / "data").string());
-    env_.set("VORNA_SERVICE_HOME", (temp_.path() / "service").string());
-    // The program's own settings and the user's token copy stay in the test's folder.
     env_.set("XDG_CONFIG_HOME", (temp_.path() / "config").string());
     env_.set("HOME", (temp_.path() / "user").string());
-    fs::create_directories(temp_.path() / "bin");
-    systemctl_ = std::make_unique<FakeSystemctl>(temp_.path() / "bin", env_);
+    env_.set("VORNA_SERVICE_HOME", (temp_.path() / "service").string());
+    // Where the administrator's rights are asked through pkexec (Linux), a pkexec that runs
+    // what it is given lets this program ask for them; elsewhere the file plays no part.
+    const fs::path pkexec = programsFirstOnPath() / "pkexec";
+    writeFile(pkexec, "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(pkexec, fs::perms::owner_all);
     service_.answer("GET", "/network", 200, "[]");
     service_.answer("GET", "/status", 200, R"({"address":"89e92ceee5","online":true})");
     service_.answer("GET", "/peer", 200, "[]");
@@ -120,8 +145,19 @@ void ShellTest::TearDown() {
     ztSaves.clear();
 }
 
+fs::path ShellTest::programsFirstOnPath() {
+    const fs::path bin = temp_.path() / "bin";
+    if (!fs::exists(bin)) {
+        fs::create_directories(bin);
+        const char* path = std::getenv("PATH");
+        const char separator = fs::path::preferred_separator == '\\' ? ';' : ':';
+        env_.set("PATH", bin.string() + separator + (path ? path : ""));
+    }
+    return bin;
+}
+
 fs::path ShellTest::savedNetworksFile() const {
-    return temp_.path() / "data" / "ZeroTier" / "saved_networks.json";
+    return platform::savedNetworksPath(savedNetworksFileName);
 }
 
 void ShellTest::writeSavedNetworks(
@@ -142,6 +178,7 @@ void ShellTest::buildWindows() {
     options.installTray = false;
     options.maintenance = maintenance_;
     options.writeSettings = writeSettings_;
+    options.services = services_.value_or(serviceManager_.manager());
     shell_ = std::make_unique<Shell>(*qApp, options);
     w_ = &shell_->mainWindow();
     ctrl_ = &shell_->controlWindow();
@@ -149,9 +186,13 @@ void ShellTest::buildWindows() {
     w_->show();
 }
 
-void ShellTest::refreshOnce() {
+RefreshResult ShellTest::collectOnce() const {
     const RefreshTargets& targets = shell_->refreshTargets();
-    applyRefresh(collectRefresh(targets.sources), targets);
+    return collectRefresh(targets.sources);
+}
+
+void ShellTest::refreshOnce() {
+    applyRefresh(collectOnce(), shell_->refreshTargets());
 }
 
 QWidget* ShellTest::connectedList() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The program's windows built by its shell, against the fake service, a fake systemctl on PATH
-// and a saved-networks file in a temporary home. The tests run the refresh cycles themselves.
+// The program's windows built by its shell, against the fake service, a stand-in for the
+// system's service manager and a saved-networks file in a temporary home. The tests run the
+// refresh cycles themselves.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/network_control_window.h"
 #include "core/service/records.h"
+#include "core/service/service_commands.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
@@ -30,20 +34,28 @@ namespace vorna::test {
 inline constexpr const char* kHome = "8056c2e21c000001";
 inline constexpr const char* kLab = "8056c2e21c000002";
 
-// A systemctl (and a pkexec that runs what it is given) first on PATH. is-active answers the
-// state held in a file; start and stop are recorded and change that state.
-class FakeSystemctl {
+// The system's service manager as the windows see it: the state query answers the state set,
+// in the form every system's query has; start and stop are recorded and change that state.
+// Asked from any thread; what it hands out may outlive it.
+class FakeServiceManager {
   public:
-    explicit FakeSystemctl(const std::filesystem::path& dir, ScopedEnv& env);
-    // "active", "inactive", "activating", ..., "missing" for an unknown unit, or "broken" for
-    // a query that fails.
+    FakeServiceManager();
+    // "active", "inactive", "activating", "deactivating", "missing" for a service that no
+    // service manager knows, or "broken" for a query that fails.
     void setState(const std::string& state);
     std::string state() const;
     // The verbs of every start and stop, in order.
     std::vector<std::string> controls() const;
+    // The manager the shell is given: this stand-in.
+    ServiceManager manager() const;
 
   private:
-    std::filesystem::path dir_;
+    struct Books {
+        std::mutex mutex;
+        std::string state = "active";
+        std::vector<std::string> controls;
+    };
+    std::shared_ptr<Books> books_ = std::make_shared<Books>();
 };
 
 // One network record as the service lists it.
@@ -74,6 +86,9 @@ class ShellTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    // A folder first on PATH for the stand-ins of programs a test installs there.
+    std::filesystem::path programsFirstOnPath();
+
     // Writes the saved-networks file: entries of id and name, in this order.
     void writeSavedNetworks(const std::vector<std::pair<std::string, std::string>>& entries);
     std::filesystem::path savedNetworksFile() const;
@@ -83,7 +98,8 @@ class ShellTest : public ::testing::Test {
     // the tray); the main window is shown. A second call builds them afresh.
     void buildWindows();
 
-    // One refresh cycle: the service work here, then the widget changes.
+    // One refresh cycle: the service work here (collectOnce), then the widget changes.
+    RefreshResult collectOnce() const;
     void refreshOnce();
 
     // The main window's connected list (networkListContainer_Conn) and saved list
@@ -94,16 +110,18 @@ class ShellTest : public ::testing::Test {
     CustomButton* button(QWidget* list, size_t index) const;
 
     // How the shell built by buildWindows writes the settings file, what its info window's
-    // maintenance does (nothing), and whether its refresh thread runs.
+    // maintenance does (nothing), whether its refresh thread runs, and the service manager it
+    // asks (the stand-in below).
     UserSettingsWriter::Write writeSettings_ = writeUserSettings;
     InfoWindow::Maintenance maintenance_{};
     bool startRefresh_ = false;
+    std::optional<ServiceManager> services_;
 
     TempDir temp_;
     ScopedEnv env_;
     LogCapture log_;
     FakeService service_;
-    std::unique_ptr<FakeSystemctl> systemctl_;
+    FakeServiceManager serviceManager_;
     std::unique_ptr<Shell> shell_;
     ShellWindow<MainWindow> w_;
     ShellWindow<NetworkControlWindow> ctrl_;

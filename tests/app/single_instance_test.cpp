@@ -1,4 +1,4 @@
-// One copy per user and display, with a second process started the way the program starts: a
+// One copy per user and session, with a second process started the way the program starts: a
 // later start shows the running copy's window and ends, another display has its own copy, a
 // killed copy's lock and socket do not stop the next start, and a stranger's words show
 // nothing.
@@ -16,6 +16,7 @@
 
 #include "app/tray/tray_menu.h"
 #include "app/wait_until.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -29,8 +30,10 @@ using Start = SingleInstance::Start;
 class SingleInstanceTest : public testing::Test {
   protected:
     void SetUp() override {
-        // A runtime folder of this test's own (mkdtemp makes it 0700, as the session's is).
+        // A runtime folder of this test's own (mkdtemp makes it 0700, as the session's is); on
+        // Windows the program's folder in the local application data, here the same folder.
         env_.set("XDG_RUNTIME_DIR", runtime_.path().string())
+            .set("LOCALAPPDATA", runtime_.path().string())
             .set("DISPLAY", ":42")
             .unset("WAYLAND_DISPLAY");
         names_ = instanceNamesForThisSession();
@@ -59,7 +62,9 @@ class SingleInstanceTest : public testing::Test {
 };
 
 TEST_F(SingleInstanceTest, ALaterStartShowsTheRunningCopysWindowAndEnds) {
-    EXPECT_EQ(QFileInfo(names_->serverName).absolutePath().toStdString(), runtime_.path().string());
+    const auto own = platform::instanceLockFolder();
+    EXPECT_EQ(QFileInfo(names_->serverName).absolutePath().toStdString(),
+              own ? own->generic_string() : runtime_.path().string());
     SingleInstance first(*names_);
     ASSERT_EQ(first.claim(), Start::First);
     QWidget window;
@@ -94,8 +99,8 @@ TEST_F(SingleInstanceTest, AKilledCopysLockAndSocketDoNotStopTheNextStart) {
         test::waitUntil([&] { return killed->readAllStandardOutput().contains("ready"); }, 60s));
     killed->kill();  // SIGKILL: nothing is cleaned up
     ASSERT_TRUE(ended(*killed));
+    // (On Linux the socket's file stays behind too, and listening again replaces it.)
     ASSERT_TRUE(QFileInfo::exists(names_->lockFile));
-    ASSERT_TRUE(QFileInfo::exists(names_->serverName));
 
     SingleInstance next(*names_);
     EXPECT_EQ(next.claim(), Start::First);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/windows/info_window.h"
+#include "core/settings/autostart.h"
 #include "core/settings/autostart_entry.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -88,7 +89,8 @@ TEST_F(TrayMenuTest, TheLoginItemWritesAndRemovesTheEntryAndShowsTheFilesState) 
     test::TempDir config;
     const std::filesystem::path entry = config / "autostart" / "org.vorna.Vorna.desktop";
     addNotificationsItem(menu_.get(), true, [](bool) {});
-    QAction* login = addAutostartItem(menu_.get(), entry, "/opt/vorna/bin/vorna");
+    QAction* login =
+        addAutostartItem(menu_.get(), desktopEntryAutostart(entry), "/opt/vorna/bin/vorna");
     QStringList texts;
     for (QAction* action : menu_->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -122,7 +124,7 @@ TEST_F(TrayMenuTest, ALoginEntryThatCannotBeWrittenLeavesTheItemUnchecked) {
     // A file where the folder should be: nothing can be created under it.
     test::writeFile(config / "autostart", "not a folder");
     const std::filesystem::path entry = config / "autostart" / "org.vorna.Vorna.desktop";
-    QAction* login = addAutostartItem(menu_.get(), entry, "/usr/bin/vorna");
+    QAction* login = addAutostartItem(menu_.get(), desktopEntryAutostart(entry), "/usr/bin/vorna");
     test::LogCapture log;
     login->trigger();
     EXPECT_FALSE(login->isChecked());

@@ -74,6 +74,61 @@ TEST(TrayToolTip, NamesTheServiceStateAndEachNetworkWithItsAddressesAndStatus) {
               "ZeroTier One: 无法连接\n无法读取服务的访问令牌");
 }
 
+// What Windows' notification area shows whole: whole lines are left out from the end, then whole
+// addresses of the last line that is kept, and "…" shows where.
+TEST(TrayToolTip, KeepsWithinTheSystemsLimitWithoutCuttingANameOrAnAddress) {
+    const std::vector<std::string> addresses{"10.147.17.5/24",
+                                             "fd80:56c2:e21c:0:199:9393:5a6c:1f26/88"};
+    const ServiceSnapshot snapshot =
+        running({network("8056c2e21c000001", "研发测试网络", "OK", addresses),
+                 network("8056c2e21c000002", "office", "OK", {"172.22.0.9/16"}),
+                 network("8056c2e21c000003", "", "ACCESS_DENIED")});
+    const QString whole =
+        "ZeroTier One: 运行中\n"
+        "研发测试网络  10.147.17.5/24, fd80:56c2:e21c:0:199:9393:5a6c:1f26/88  正常\n"
+        "office  172.22.0.9/16  正常\n"
+        "8056c2e21c000003  等待授权";
+    ASSERT_EQ(whole.size(), 133);
+    struct Case {
+        std::optional<qsizetype> limit;
+        QString tip;
+    };
+    const Case cases[] = {
+        {std::nullopt, whole},
+        {133, whole},
+        {127,
+         "ZeroTier One: 运行中\n"
+         "研发测试网络  10.147.17.5/24, fd80:56c2:e21c:0:199:9393:5a6c:1f26/88  正常\n"
+         "office  172.22.0.9/16  正常\n"
+         "…"},
+        {100,
+         "ZeroTier One: 运行中\n"
+         "研发测试网络  10.147.17.5/24, fd80:56c2:e21c:0:199:9393:5a6c:1f26/88  正常\n"
+         "office  …  正常\n"
+         "…"},
+        {60, "ZeroTier One: 运行中\n研发测试网络  10.147.17.5/24, …  正常\n…"},
+        {40, "ZeroTier One: 运行中\n研发测试网络  …  正常\n…"},
+        {20, "ZeroTier One: 运行中\n…"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trayToolTip(snapshot, c.limit), c.tip) << (c.limit ? *c.limit : -1);
+
+    // The last line loses addresses rather than the whole line, and needs no "…" of its own.
+    EXPECT_EQ(trayToolTip(running({network("a", "研发测试网络", "OK", addresses)}), 60),
+              "ZeroTier One: 运行中\n研发测试网络  10.147.17.5/24, …  正常");
+
+    // At every limit: within it, and each address there whole or not at all.
+    for (qsizetype limit = 20; limit <= 140; ++limit) {
+        const QString tip = trayToolTip(snapshot, limit);
+        EXPECT_LE(tip.size(), limit);
+        for (const std::string& address :
+             {addresses[0], addresses[1], std::string("172.22.0.9/16")}) {
+            const QString text = QString::fromStdString(address);
+            EXPECT_EQ(tip.contains(text.left(6)), tip.contains(text)) << limit << " " << address;
+        }
+    }
+}
+
 class TrayStatusTest : public ::testing::Test {
   protected:
     QSystemTrayIcon tray;

@@ -27,18 +27,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vorna-windows-e2e.XXXXXX")
 sim_pid=
 server_pid=
+# A killed server's exit status (143) is no failure of the run: under set -e it would be the
+# script's own when it ends the list.
 cleanup() {
-  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && { wait "$sim_pid" 2>/dev/null || true; }
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && { wait "$server_pid" 2>/dev/null || true; }
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 rm -f "$artifacts"/windows-*.png
 
-user_home=$WINEPREFIX/drive_c/users/$(id -un)
+# Wine names the profile folder after the account (USER is not set everywhere, e.g. under CI).
+user_home=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}
 install_dir=$user_home/AppData/Local/Programs/VORNA
 shortcut=$user_home/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VORNA.lnk
-log=$user_home/AppData/Local/vorna/logs/log.log
+log=$user_home/AppData/Local/VORNA/logs/log.log
 service_home=$WINEPREFIX/drive_c/ProgramData/ZeroTier/One
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORNA'
 
@@ -141,7 +144,6 @@ shot started
 entry=(140 19) join=(140 50) first_network=(140 85)
 global_ips=(15 154) leave=(109 230)
 check_update=(47 22) copy_report=(670 22)
-quit_item=(45 111)
 
 clickAt "$main" "${entry[@]}"
 xdotool type --delay 20 "0123456789abcdef"
@@ -230,7 +232,7 @@ fi
 # quitFromTray: the tray icon (in Wine's system tray window) opens its menu with a left
 # click; "Quit" ends VORNA, whose log then ends with unInit().
 quitFromTray() {
-  local tray menu x y
+  local tray menu x y height
   ended() { [ "$(tail -1 "$log" | cut -f4-)" = "unInit()" ]; }
   for _ in 1 2 3; do
     tray=$(waitForWindow "Wine System Tray" 15) || fail "no system tray window"
@@ -238,7 +240,9 @@ quitFromTray() {
     xdotool mousemove $((x + 10)) $((y + 9)) click 1
     menu=$(waitForWindow "vorna" 5) || continue
     sleep 0.3
-    clickAt "$menu" "${quit_item[@]}"
+    # "Quit" is the last item, below however many check items ("开机启动" on Windows too).
+    height=$(xwininfo -id "$menu" | awk '/^ *Height:/ {print $NF}')
+    clickAt "$menu" 45 $((height - 12))
     for _ in $(seq 100); do ended && return 0; sleep 0.2; done
   done
   fail "VORNA did not end after the tray's quit"

@@ -17,8 +17,9 @@
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
-#include "core/settings/autostart_entry.h"
+#include "core/settings/autostart.h"
 #include "core/traffic/net_io_stats.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -64,6 +65,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
             },
             reportLanguageOfUi,
             &members_,
+            options.services,
         },
         w_.get(),
         [this](std::shared_ptr<const std::string> report) {
@@ -82,7 +84,7 @@ Shell::Shell(QApplication& app, ShellOptions options) {
         refresh_->start();
 
     networkCtrlWin_->connectListActions();
-    w_->connectServiceButton();
+    w_->connectServiceButton(std::move(options.services));
 
     w_->assembleContent();
 
@@ -148,7 +150,7 @@ void Shell::readSettings() {
 }
 
 // The tray icon with its menu: the notifications item kept in the settings file, the login item
-// where the session has an autostart folder.
+// where the system has a way to start the program at login.
 void Shell::installTray(QApplication& app) {
     QSystemTrayIcon* tray = makeTray_(app, w_.get(), infoWindowOnDemand());
     if (tray == nullptr)
@@ -156,9 +158,14 @@ void Shell::installTray(QApplication& app) {
     trayStatus_->setTray(tray);
     addNotificationsItem(tray->contextMenu(), settings_.notifications,
                          [this](bool on) { setNotifications(on); });
-    if (const std::filesystem::path entry = userAutostartFile(); !entry.empty()) {
-        addAutostartItem(tray->contextMenu(), entry,
-                         QCoreApplication::applicationFilePath().toStdString());
+    if (std::shared_ptr<Autostart> autostart = userAutostart()) {
+        // The system's own path: the toolkit's is in its own encoding.
+        const auto executable = platform::executablePath();
+        addAutostartItem(
+            tray->contextMenu(), std::move(autostart),
+            executable
+                ? *executable
+                : std::filesystem::path(QCoreApplication::applicationFilePath().toStdU16String()));
     }
 }
 

@@ -38,6 +38,8 @@ struct ShellOptions {
     std::optional<InfoWindow::Maintenance> maintenance;
     // How a changed choice reaches the settings file (on a worker thread).
     UserSettingsWriter::Write writeSettings = writeUserSettings;
+    // The service manager the service button and the refresh ask.
+    ServiceManager services;
 };
 
 class Shell {

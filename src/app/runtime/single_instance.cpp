@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/log/logger.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -26,23 +27,6 @@ constexpr qint64 kRequestLimit = 64;
 // neither use up the descriptors nor crowd out a real start (which tries again for seconds).
 constexpr int kRequestWaitMs = 2000;
 constexpr int kOpenConnectionLimit = 16;
-
-// A display name as part of a file name: characters other than letters, digits, "." and "-"
-// become "_" (WAYLAND_DISPLAY may be a path).
-QString displayKey() {
-    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty())
-        display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("none");
-    for (QChar& c : display) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-        if (!plain)
-            c = u'_';
-    }
-    return display;
-}
 
 // For a process without an application object: one for the time of a conversation.
 class ScopedCoreApplication {
@@ -90,10 +74,20 @@ void answer(QLocalSocket* socket, const std::function<void()>& show) {
 }  // namespace
 
 std::optional<InstanceNames> instanceNamesForThisSession() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
+    QString folder;
+    if (const auto own = platform::instanceLockFolder()) {
+        folder = QString::fromStdU16String(own->generic_u16string());
+        if (!QDir().mkpath(folder))
+            return std::nullopt;
+    } else {
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    if (folder.isEmpty())
         return std::nullopt;
-    const QString stem = QDir(runtime).filePath(QStringLiteral("vorna-") + displayKey());
+    // With forward slashes the path is a name for a Windows pipe too (the one thing such a name
+    // may not hold is a backslash), and it is this user's alone.
+    const QString stem = QDir(folder).filePath(
+        QStringLiteral("vorna-") + QString::fromStdString(platform::sessionInstanceKey()));
     return InstanceNames{stem + QStringLiteral(".lock"), stem + QStringLiteral(".socket")};
 }
 
@@ -135,6 +129,11 @@ bool SingleInstance::askHolderToShow(std::chrono::milliseconds wait) {
     const int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 1));
     if (!socket.waitForConnected(waitMs))
         return false;
+    // Another user may have taken the name first: such a server is never asked anything.
+    if (const auto ours = platform::localServerIsThisUser(socket.socketDescriptor());
+        ours && !*ours) {
+        return false;
+    }
     socket.write(kShowRequest);
     if (!socket.waitForBytesWritten(waitMs))
         return false;

@@ -1,7 +1,8 @@
 #pragma once
-// One running copy per user and display. The first start takes a lock file in the user's
-// runtime folder and listens on a local socket beside it; a later start finds the lock held,
-// asks the running copy through the socket to show its main window, and ends.
+// One running copy per user and session. The first start takes a lock file in the user's
+// runtime folder and listens on a local socket (a named pipe on Windows) beside it; a later
+// start finds the lock held, asks the running copy through the socket to show its main window,
+// and ends.
 #include <QLockFile>
 #include <QString>
 #include <chrono>
@@ -16,15 +17,17 @@ class QLocalServer;
 
 namespace vorna {
 
-// The lock file and the local server of one user's copy on one display.
+// The lock file and the local server of one user's copy in one session.
 struct InstanceNames {
     QString lockFile;
     QString serverName;
 };
 
-// Names for the display of this session (WAYLAND_DISPLAY, else DISPLAY) in the runtime folder
-// Qt finds for the user: $XDG_RUNTIME_DIR when it is the user's alone, else a private folder
-// Qt makes in the temporary folder. None when there is no such folder.
+// Names for this user's session (platform::sessionInstanceKey: the display, or the Windows
+// session) in the folder the platform gives for the lock (Windows: the program's state folder,
+// made when missing), else in the runtime folder Qt finds for the user: $XDG_RUNTIME_DIR when
+// it is the user's alone, else a private folder Qt makes in the temporary folder. On Windows
+// the server is a named pipe of that name. None when there is no such folder.
 std::optional<InstanceNames> instanceNamesForThisSession();
 
 class SingleInstance {

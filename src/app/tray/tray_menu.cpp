@@ -15,7 +15,7 @@
 #include "app/windows/info_window.h"
 #include "app/windows/theme.h"
 #include "core/log/logger.h"
-#include "core/settings/autostart_entry.h"
+#include "core/settings/autostart.h"
 
 namespace vorna {
 void bringUp(QWidget* window) {
@@ -123,23 +123,24 @@ QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> ch
     return item;
 }
 
-QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
+QAction* addAutostartItem(QMenu* menu, std::shared_ptr<Autostart> autostart,
                           const std::filesystem::path& executable) {
     auto* item = new QAction(QCoreApplication::translate("TrayMenu", "开机启动"), menu);
     item->setCheckable(true);
-    // The desktop's own settings may switch the entry off or remove it while the program runs.
-    const auto showFileState = [item, entryFile] {
+    // The desktop's or the system's own settings may switch the entry off or remove it while
+    // the program runs.
+    const auto showState = [item, autostart] {
         const QSignalBlocker quiet(item);
-        item->setChecked(autostartEnabled(entryFile));
+        item->setChecked(autostart->enabled());
     };
-    showFileState();
-    QObject::connect(menu, &QMenu::aboutToShow, item, showFileState);
+    showState();
+    QObject::connect(menu, &QMenu::aboutToShow, item, showState);
     QObject::connect(item, &QAction::toggled, menu,
-                     [entryFile, executable, showFileState](bool checked) {
+                     [autostart, executable, showState](bool checked) {
                          LogInfo(std::string("托盘.开机启动 ") + (checked ? "on" : "off"));
-                         if (const Outcome set = setAutostart(entryFile, checked, executable); !set)
+                         if (const Outcome set = autostart->set(checked, executable); !set)
                              LogError(set.error());
-                         showFileState();
+                         showState();
                      });
     insertBeforeSeparator(menu, item);
     return item;

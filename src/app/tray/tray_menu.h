@@ -3,6 +3,7 @@
 // close handling of the main window.
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QApplication;
@@ -12,6 +13,7 @@ class QWidget;
 
 namespace vorna {
 
+class Autostart;
 class InfoWindow;
 using InfoWindowSource = std::function<InfoWindow*()>;
 
@@ -28,10 +30,10 @@ QMenu* makeTrayMenu(QWidget* mainWindow, InfoWindowSource info);
 QAction* addNotificationsItem(QMenu* menu, bool on, std::function<void(bool)> changed);
 
 // Adds the check item "开机启动" to a menu made by makeTrayMenu, before its separator: checked
-// when the login entry file exists and is in effect (looked at again each time the menu
-// opens); a toggle writes the entry starting executable, or removes it. A failure is logged
-// and the check mark keeps showing the file's state.
-QAction* addAutostartItem(QMenu* menu, const std::filesystem::path& entryFile,
+// while autostart is in effect (looked at again each time the menu opens); a toggle makes it
+// start executable at login, or no longer. A failure is logged and the check mark keeps
+// showing the state there is.
+QAction* addAutostartItem(QMenu* menu, std::shared_ptr<Autostart> autostart,
                           const std::filesystem::path& executable);
 
 // Sets the application's icon and, when the desktop has a system tray, shows the tray icon

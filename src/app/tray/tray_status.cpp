@@ -8,6 +8,7 @@
 #include "app/windows/main_window_texts.h"
 #include "app/windows/network_state.h"
 #include "core/log/logger.h"
+#include "platform/platform.h"
 
 namespace vorna {
 
@@ -38,36 +39,92 @@ QString notificationsItemText() {
 
 namespace {
 
-QString networkLine(const SZtNetwok& network) {
-    QStringList parts;
-    parts << QString::fromStdString(network.Name.empty() ? network.Id : network.Name);
+// One line of the tool tip: a network's has its addresses between its name and its status.
+struct ToolTipLine {
+    QString head;
     QStringList addresses;
+    QString tail;
+};
+
+constexpr QChar kEllipsis = u'\u2026';
+
+ToolTipLine networkLine(const SZtNetwok& network) {
+    ToolTipLine line;
+    line.head = QString::fromStdString(network.Name.empty() ? network.Id : network.Name);
     for (const std::string& address : network.AssignedAddresses)
-        addresses << QString::fromStdString(address);
-    if (!addresses.isEmpty())
-        parts << addresses.join(QStringLiteral(", "));
-    parts << networkStatusText(network.Status);
+        line.addresses << QString::fromStdString(address);
+    line.tail = networkStatusText(network.Status);
+    return line;
+}
+
+// The line with its first kept addresses; "…" stands for those left out.
+QString lineText(const ToolTipLine& line, qsizetype kept) {
+    QStringList parts{line.head};
+    if (!line.addresses.isEmpty()) {
+        QStringList shown = line.addresses.mid(0, kept);
+        if (kept < line.addresses.size())
+            shown << QString(kEllipsis);
+        parts << shown.join(QStringLiteral(", "));
+    }
+    if (!line.tail.isEmpty())
+        parts << line.tail;
     return parts.join(QStringLiteral("  "));
+}
+
+// The lines within limit: whole lines while they fit, then the next one with as many of its
+// addresses as fit, and "…" on a line of its own for what is left out after it. Nothing is cut
+// in the middle: not a name, not an address.
+QString fitted(const std::vector<ToolTipLine>& lines, std::optional<qsizetype> limit) {
+    QStringList whole;
+    for (const ToolTipLine& line : lines)
+        whole << lineText(line, line.addresses.size());
+    QString text = whole.join(QLatin1Char('\n'));
+    if (!limit || text.size() <= *limit)
+        return text;
+    text.clear();
+    const auto joined = [&text](const QString& line) {
+        return text.isEmpty() ? line : text + QLatin1Char('\n') + line;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();
+        // Room for "\n…", unless nothing follows this line.
+        const qsizetype room = *limit - (last ? 0 : 2);
+        if (const QString next = joined(whole[static_cast<qsizetype>(i)]); next.size() <= room) {
+            text = next;
+            continue;
+        }
+        bool placed = false;
+        for (qsizetype kept = lines[i].addresses.size() - 1; kept >= 0 && !placed; --kept) {
+            if (const QString next = joined(lineText(lines[i], kept)); next.size() <= room) {
+                text = next;
+                placed = true;
+            }
+        }
+        if (!placed || !last)
+            text = joined(QString(kEllipsis));
+        return text;
+    }
+    return text;
 }
 
 }  // namespace
 
-QString trayToolTip(const ServiceSnapshot& snapshot) {
-    QStringList lines;
+QString trayToolTip(const ServiceSnapshot& snapshot, std::optional<qsizetype> limit) {
+    std::vector<ToolTipLine> lines;
     if (snapshot.running == false) {
-        lines << serviceStoppedText();
+        lines.push_back({serviceStoppedText(), {}, {}});
     } else if (snapshot.reachable || snapshot.access == AccessProblem::TokenRefused) {
-        lines << serviceRunningText();
+        lines.push_back({serviceRunningText(), {}, {}});
     } else {
-        lines << serviceUnreachableText();
+        lines.push_back({serviceUnreachableText(), {}, {}});
     }
     if (snapshot.access != AccessProblem::None)
-        lines << texts::accessProblem(snapshot.access);
+        lines.push_back({texts::accessProblem(snapshot.access), {}, {}});
     if (snapshot.reachable && snapshot.networks) {
         for (const SZtNetwok& network : *snapshot.networks)
-            lines << networkLine(network);
+            lines.push_back(networkLine(network));
     }
-    return lines.join(QLatin1Char('\n'));
+    return fitted(lines, limit);
 }
 
 TrayNotification notificationFor(const ServiceChange& change, AccessProblem access) {
@@ -87,6 +144,18 @@ TrayNotification notificationFor(const ServiceChange& change, AccessProblem acce
     return {"network " + change.networkId, QString::fromStdString(name),
             networkStatusText(change.status), needsAttention(change.status)};
 }
+
+namespace {
+
+// The system's limit, where it has one.
+std::optional<qsizetype> toolTipLimit() {
+    const std::optional<size_t> limit = platform::trayToolTipLimit();
+    if (!limit)
+        return std::nullopt;
+    return static_cast<qsizetype>(*limit);
+}
+
+}  // namespace
 
 TrayStatus::TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent,
                        DesktopNotifier::Send send)
@@ -144,7 +213,7 @@ void TrayStatus::show(const ServiceSnapshot& snapshot) {
             tray_->setIcon(statusIcon(base_, look));
         emit lookChanged(look);
     }
-    const QString tip = trayToolTip(snapshot);
+    const QString tip = trayToolTip(snapshot, toolTipLimit());
     if (tip != toolTip_) {
         toolTip_ = tip;
         if (tray_)

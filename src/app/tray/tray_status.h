@@ -16,8 +16,10 @@ namespace vorna {
 
 // The tool tip: the service's state, a token problem, then one line per network with its
 // name (or id), its assigned addresses and its status. Networks only while the service
-// answers (the context keeps the last ones it gave).
-QString trayToolTip(const ServiceSnapshot& snapshot);
+// answers (the context keeps the last ones it gave). Within limit UTF-16 code units where the
+// system has one (Windows shows 127): whole lines, then whole addresses are left out from the
+// end, and "…" shows where; a name or an address is never cut.
+QString trayToolTip(const ServiceSnapshot& snapshot, std::optional<qsizetype> limit = std::nullopt);
 
 // The notification of one change: its subject (a later one on the same subject takes its place),
 // summary and body ("研发测试网络" and "等待授权", "ZeroTier One" and "服务已停止", ...), and

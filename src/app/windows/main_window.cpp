@@ -119,8 +119,9 @@ void MainWindow::fillSavedList(const std::vector<SZtSave>& saves) {
     }
 }
 
-void MainWindow::connectServiceButton() {
-    connect(oneServer_btn_status, &QPushButton::clicked, this, &MainWindow::tapServiceButton);
+void MainWindow::connectServiceButton(ServiceManager services) {
+    connect(oneServer_btn_status, &QPushButton::clicked, this,
+            [this, services = std::move(services)] { tapServiceButton(services); });
 }
 
 void MainWindow::assembleContent() {
@@ -304,14 +305,14 @@ void MainWindow::joinNetwork() {
     });
 }
 
-void MainWindow::tapServiceButton() {
+void MainWindow::tapServiceButton(const ServiceManager& services) {
     const std::optional<ServiceTap> tap = serviceTapFor(serviceState_);
     if (!tap)
         return;
     runHoldingWindow(
         this, workers_,
-        [verb = tap->verb](std::stop_token stop) {
-            (void)runCmd_ZtOne_Ctrl(verb, std::move(stop));
+        [verb = tap->verb, services](std::stop_token stop) {
+            (void)runCmd_ZtOne_Ctrl(verb, std::move(stop), services);
         },
         [this, show = tap->showControls] { setNetworkControlsVisible(show); });
 }

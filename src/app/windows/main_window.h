@@ -10,6 +10,7 @@
 #include "app/windows/service_button.h"
 #include "app/windows/status_line.h"
 #include "core/service/records.h"
+#include "core/service/service_commands.h"
 #include "core/service/service_summary.h"
 
 class QLabel;
@@ -36,8 +37,8 @@ class MainWindow : public QWidget {
     void createLists();
     // One saved button per entry, in the entries' order.
     void fillSavedList(const std::vector<SZtSave>& saves);
-    // A tap on the service button starts or stops the service by its text.
-    void connectServiceButton();
+    // A tap on the service button starts or stops the service by its text, through services.
+    void connectServiceButton(ServiceManager services = {});
     // Puts the widgets into the content box in their order and makes it the window's content.
     void assembleContent();
 
@@ -90,7 +91,7 @@ class MainWindow : public QWidget {
 
   private:
     void joinNetwork();
-    void tapServiceButton();
+    void tapServiceButton(const ServiceManager& services);
     // Asks for the administrator's rights once and makes the user's copy of the token.
     void getAccess();
     // The end of getAccess: the notice, and the token installed when it was read.

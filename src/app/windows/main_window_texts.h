@@ -42,7 +42,7 @@ inline QString serviceNextStep(ServiceProblem problem) {
             return QCoreApplication::translate("MainWindow", "点击下方按钮启动服务");
         case ServiceProblem::StoppedUnmanaged:
             return QCoreApplication::translate("MainWindow",
-                                               "它不是 systemd 服务: 请按安装方式启动它");
+                                               "它不是系统服务: 请按安装方式启动它");
         case ServiceProblem::None:
             break;
     }

@@ -22,7 +22,7 @@ const ProgramLayout& programLayout() {
 std::filesystem::path logFilePathFor(const ProgramLayout& layout) {
     if (layout.files == FilesPlace::WorkingDirectory)
         return logFilePath;
-    return platform::userStateDir() / "vorna" / "logs" / "log.log";
+    return platform::programStateDir() / "logs" / "log.log";
 }
 
 std::optional<std::filesystem::path> buildBackupFolderFor(const ProgramLayout& layout) {

@@ -17,7 +17,7 @@ inline constexpr const char* logFilePath = "./logs/log.log";
 
 enum class FilesPlace {
     WorkingDirectory,  // the build folder's program
-    UserState,         // an installed program: $XDG_STATE_HOME/vorna/
+    UserState,         // an installed program: platform::programStateDir()
 };
 
 struct ProgramLayout {
@@ -29,7 +29,8 @@ struct ProgramLayout {
 void setProgramLayout(const ProgramLayout& layout);
 const ProgramLayout& programLayout();
 
-// The log file: "./logs/log.log", or <user state folder>/vorna/logs/log.log.
+// The log file: "./logs/log.log", or <program state folder>/logs/log.log ($XDG_STATE_HOME/vorna/
+// logs/log.log, %LOCALAPPDATA%\VORNA\logs\log.log).
 std::filesystem::path logFilePathFor(const ProgramLayout& layout);
 
 // The folder in which the previous self-update's backup is looked for: ".", or the executable's

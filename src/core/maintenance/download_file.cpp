@@ -1,6 +1,5 @@
 #include "core/maintenance/download_file.h"
 
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -9,8 +8,7 @@ namespace vorna {
 namespace fs = std::filesystem;
 
 Outcome DownloadFile::open() {
-    if (out_.is_open())
-        out_.close();
+    discard();
     size_ = 0;
     // Whatever is at the name goes first (a link itself, never what it points to), and the file
     // is then made anew, exclusively: a link or file put there in between makes the open fail
@@ -22,46 +20,42 @@ Outcome DownloadFile::open() {
             "open " + path_.string() + ": what is there cannot be removed: " + removed.message(),
             errnoKind(removed.value()));
     }
-    errno = 0;
-    out_.open(path_, std::ios::binary | std::ios::out | std::ios::noreplace);
-    if (!out_.is_open()) {
-        const int code = errno;
-        return fail("open " + path_.string() + ": " + errnoText(code), errnoKind(code));
-    }
-    opened_ = true;
+    auto made = platform::NewFile::create(path_);
+    if (!made)
+        return std::unexpected(made.error());
+    file_.emplace(std::move(*made));
     return {};
 }
 
 void DownloadFile::discard() {
-    if (out_.is_open())
-        out_.close();
-    if (!opened_)
+    if (!file_)
         return;
-    opened_ = false;
-    std::error_code ignored;
-    fs::remove(path_, ignored);
+    if (file_->isOpen()) {
+        file_->discard();
+    } else {
+        // Closed whole, and not wanted after all.
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    file_.reset();
 }
 
 Outcome DownloadFile::write(std::string_view piece) {
-    if (!out_.is_open())
+    if (!file_ || !file_->isOpen())
         return fail("write " + path_.string() + ": the file is not open");
-    errno = 0;
-    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (!out_)
-        return fail("write " + path_.string() + ": " + errnoText(errno));
+    if (auto written = file_->write(piece); !written)
+        return written;
     size_ += piece.size();
     return {};
 }
 
 Outcome DownloadFile::close() {
-    if (!out_.is_open())
+    if (!file_ || !file_->isOpen())
         return {};
-    errno = 0;
-    out_.flush();
-    const bool flushed = static_cast<bool>(out_);
-    out_.close();
-    if (!flushed || !out_)
-        return fail("write " + path_.string() + ": " + errnoText(errno));
+    if (auto closed = file_->close(); !closed) {
+        file_.reset();  // removed with the failure
+        return closed;
+    }
     return {};
 }
 

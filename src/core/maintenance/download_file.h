@@ -3,11 +3,12 @@
 // removed first, never written through), written piece by piece, closed on every way out.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "base/error.h"
 #include "core/http/http_client.h"
+#include "platform/new_file.h"
 
 namespace vorna {
 
@@ -15,12 +16,12 @@ class DownloadFile {
   public:
     explicit DownloadFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-    // Removes what is at the path (a file, or a link itself) and creates the file exclusively
-    // (an ordinary file the user may read and write); fails when something else takes the
-    // name in between.
+    // Removes what is at the path (a file, or a link itself) and makes the file anew
+    // (platform::NewFile: an ordinary file the user may read and write); fails when something
+    // else takes the name in between.
     Outcome open();
     Outcome write(std::string_view piece);
-    // Writes out what is buffered and closes; a failure here means the file is incomplete.
+    // Closes the file; a failure here means the file is incomplete, and it is removed.
     Outcome close();
     // Closes and removes the file this object made (a part of a body, say); nothing else.
     void discard();
@@ -30,9 +31,8 @@ class DownloadFile {
 
   private:
     std::filesystem::path path_;
-    std::ofstream out_;
+    std::optional<platform::NewFile> file_;  // open, or closed and not discarded since
     uint64_t size_ = 0;
-    bool opened_ = false;  // made by open() and not discarded since
 };
 
 // GET of url into target: the answer's head goes to wantBody first, and only when it wants the

@@ -30,7 +30,7 @@ fs::path downloadTarget() {
 // Where the copy waits for the administrator's install: a folder of this user's alone, so no
 // one else can swap the verified file before it is installed.
 fs::path privateDownloadTarget() {
-    return platform::userStateDir() / "vorna" / "planet.download";
+    return platform::programStateDir() / "planet.download";
 }
 
 // Whether the download at path is laid out as a root-server file.
@@ -112,12 +112,25 @@ Outcome downloadPrivately(std::string_view url, const fs::path& download, std::s
 }
 
 // The service's home is root's: the verified copy goes in through the administrator, once.
-PlanetCheckEnd installThroughAdministrator(const fs::path& download,
+// The download is read once and those bytes, checked again, are what the administrator's side
+// writes: it never opens a path of this user's, which could have become a link meanwhile.
+PlanetCheckEnd installThroughAdministrator(std::string_view url, const fs::path& download,
                                            const PlanetCheckSetup& setup) {
-    const platform::AdminInstallResult installed =
-        setup.installAsAdministrator(download, installedPlanet(), setup.stop);
+    const auto content = readWholeFile(download, planetSizeLimit);
     std::error_code ignored;
     fs::remove(download, ignored);
+    if (!content) {
+        LogError("更新planet失败", content.error());
+        return PlanetCheckEnd::Done;
+    }
+    if (auto checked = checkPlanetFormat(*content); !checked) {
+        LogError("更新planet失败",
+                 Error("GET " + http::urlWithoutQuery(url) + ": " + checked.error().text,
+                       checked.error().kind));
+        return PlanetCheckEnd::Done;
+    }
+    const platform::AdminInstallResult installed =
+        setup.installAsAdministrator(*content, installedPlanet(), setup.stop);
     if (installed.refused) {
         LogInfo("更新planet已取消: 未获得管理员权限");
         return PlanetCheckEnd::Refused;
@@ -152,7 +165,8 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     // No readable installed copy: the download goes in without a comparison.
     const auto oldDigest = getFileMD5(installedPlanet());
     std::error_code failure;
-    const bool administrators = fs::is_directory(home, failure) && !setup.mayWrite(home);
+    const bool administrators =
+        fs::is_directory(home, failure) && !setup.mayReplace(installedPlanet());
     const fs::path download = administrators ? privateDownloadTarget() : downloadTarget();
 
     if (auto downloaded = administrators ? downloadPrivately(url, download, setup.stop)
@@ -164,7 +178,7 @@ PlanetCheckEnd chkPlanetWith(const PlanetCheckSetup& setup) {
     if (oldDigest && !differsFrom(*oldDigest, download))
         return PlanetCheckEnd::Done;
     if (administrators)
-        return installThroughAdministrator(download, setup);
+        return installThroughAdministrator(url, download, setup);
     putDownloadInPlace();
     restart(setup.restartService, setup.stop);
     return PlanetCheckEnd::Done;

@@ -3,9 +3,10 @@
 // copy: fetch it into "tmp" beside it, compare the MD5 digests, put the download in place when
 // they differ and restart the service so it takes the new file up.
 //
-// Where the user may not write the service's home (it belongs to root on Linux), the copy is
-// fetched into the user's own state folder instead and, when it differs, installed through the
-// administrator's rights (platform::installAsAdministrator), asked once.
+// Where the user may not replace the installed file (the service's home belongs to root on
+// Linux; the file is the service's on Windows), the copy is fetched into the user's own state
+// folder instead and, when it differs, installed through the administrator's rights
+// (platform::installAsAdministrator), asked once.
 #include <filesystem>
 #include <functional>
 #include <stop_token>
@@ -33,11 +34,10 @@ struct PlanetCheckSetup {
     ServiceRestart restartService = [](std::stop_token stop) {
         return runCmd_ZtOne_Restart(std::move(stop));
     };
-    // Whether this user may replace files in the service's home.
-    std::function<bool(const std::filesystem::path& folder)> mayWrite = platform::mayWrite;
-    std::function<platform::AdminInstallResult(const std::filesystem::path& source,
-                                               const std::filesystem::path& target,
-                                               std::stop_token stop)>
+    // Whether this user may replace the installed planet file.
+    std::function<bool(const std::filesystem::path& file)> mayReplace = platform::mayReplace;
+    std::function<platform::AdminInstallResult(
+        std::string_view content, const std::filesystem::path& target, std::stop_token stop)>
         installAsAdministrator = platform::installAsAdministrator;
     // Ends the download, the administrator's install and the restart early (the program is
     // quitting); nothing is installed after a download that was cut short.

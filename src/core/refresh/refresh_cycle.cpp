@@ -5,7 +5,6 @@
 
 #include "core/log/logger.h"
 #include "core/service/local_api.h"
-#include "core/service/service_commands.h"
 #include "platform/platform.h"
 
 namespace vorna {
@@ -37,7 +36,7 @@ RefreshResult collectRefresh(const RefreshSources& sources, std::stop_token stop
     const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
     ServiceStateReader once;
     ServiceStateReader& reader = sources.serviceState != nullptr ? *sources.serviceState : once;
-    result.serviceState = reader.next(runCmd_ZtOne_getStatus(), answered);
+    result.serviceState = reader.next(runCmd_ZtOne_getStatus(sources.services), answered);
     result.service.reachable = updated.has_value();
     result.service.running = runningIn(result.serviceState);
     result.serviceAnswered = answered;

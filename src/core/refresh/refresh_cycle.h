@@ -21,6 +21,7 @@
 #include "core/report/reports.h"
 #include "core/service/access_watch.h"
 #include "core/service/context.h"
+#include "core/service/service_commands.h"
 #include "core/service/service_state.h"
 #include "core/service/service_summary.h"
 
@@ -41,6 +42,9 @@ struct RefreshSources {
     std::function<ReportLanguage()> reportLanguage;
     // Which networks' members to collect; none: no members.
     MembersFeed* members = nullptr;
+    // Asked for the service's state each cycle: the platform's own unless a test hands in a
+    // stand-in.
+    ServiceManager services;
 };
 
 // What one cycle learnt from the service, ready to be shown.

@@ -25,8 +25,8 @@ CommandResult runCmd_ZtOne_Restart(std::stop_token stop) {
     return loggingError(platform::serviceControl("start", std::move(stop)));
 }
 
-CommandResult runCmd_ZtOne_getStatus() {
-    CommandResult result = platform::serviceQuery();
+CommandResult runCmd_ZtOne_getStatus(const ServiceManager& manager) {
+    CommandResult result = manager.query();
     // A service that no service manager here knows (run by hand, in a container, under another
     // init) is a steady finding, not a failure of each query: the refresh logs it once.
     if (result.error && result.error->kind == ErrorKind::NoSuchService)
@@ -34,8 +34,9 @@ CommandResult runCmd_ZtOne_getStatus() {
     return loggingError(std::move(result));
 }
 
-CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop) {
-    return loggingError(platform::serviceControl(verb, std::move(stop)));
+CommandResult runCmd_ZtOne_Ctrl(std::string_view verb, std::stop_token stop,
+                                const ServiceManager& manager) {
+    return loggingError(manager.control(verb, std::move(stop)));
 }
 
 }  // namespace vorna

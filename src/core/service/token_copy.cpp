@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "core/directories.h"
 #include "core/service/config_loading.h"
 #include "core/service/context.h"
 #include "core/service/file_replace.h"
@@ -53,6 +54,11 @@ Outcome installTokenCopy(std::string_view printed) {
     const auto copy = platform::userTokenCopyPath();
     if (!copy)
         return std::unexpected(copy.error());
+    // The program's own folder may not exist yet (Windows keeps the copy there).
+    if (const fs::path folder = copy->parent_path(); !folder.empty()) {
+        if (const std::error_code made = createDirectories(folder, fs::perms(0700)); made)
+            return fail("mkdir " + folder.string() + ": " + made.message());
+    }
     if (auto written = writeTokenCopy(*copy, *token); !written)
         return written;
     ztCtrlInfo.setToken(*token);

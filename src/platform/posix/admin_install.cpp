@@ -10,33 +10,32 @@
 
 namespace vorna::platform {
 
-AdminInstallResult installAsAdministrator(const std::filesystem::path& source,
+AdminInstallResult installAsAdministrator(std::string_view content,
                                           const std::filesystem::path& target,
                                           std::stop_token stop) {
     AdminInstallResult result;
-    for (const auto& [role, path] : {std::pair{"the file to install", &source},
-                                     std::pair{"the place to install it", &target}}) {
-        if (!posix::isPlainAdminPath(*path)) {
-            result.error = posix::unplainAdminPath(role, *path);
-            return result;
-        }
+    if (!posix::isPlainAdminPath(target)) {
+        result.error = posix::unplainAdminPath("the place to install it", target);
+        return result;
     }
     const auto pkexec = posix::findOnPath("pkexec");
     if (!pkexec) {
         result.error = pkexec.error();
         return result;
     }
-    // "--" ends the options: nothing of the paths can be read as one.
+    // "--" ends the options: nothing of the path can be read as one. -T: the target is the
+    // file itself, never a folder to copy into.
     const std::vector<std::string> command{
-        posix::systemProgram("install"), "-m", "0644", "--", source.string(), target.string()};
-    const posix::ChildRun run = posix::runChild(*pkexec, command, {.stop = std::move(stop)});
+        posix::systemProgram("install"), "-m", "0644", "-T", "--", "/dev/stdin", target.string()};
+    const posix::ChildRun run =
+        posix::runChild(*pkexec, command, {.stop = std::move(stop), .input = content});
     if (!run.failure && run.signal == 0 &&
         (run.exitCode == posix::pkexecDismissed || run.exitCode == posix::pkexecNotAuthorised)) {
         result.refused = true;
         return result;
     }
-    result.error = posix::exitError(
-        "pkexec install -m 0644 -- " + source.string() + " " + target.string(), run);
+    result.error =
+        posix::exitError("pkexec install -m 0644 -T -- /dev/stdin " + target.string(), run);
     return result;
 }
 

@@ -75,6 +75,10 @@ bool canAskForAdminRights() {
     return posix::findOnPath("pkexec").has_value();
 }
 
+std::optional<int> runAdministratorAction(int /*argc*/, const char* const* /*argv*/) {
+    return std::nullopt;  // pkexec runs the system's own programs: no helper of ours
+}
+
 namespace {
 // text as one word of a POSIX shell's command line: unchanged when it holds only characters no
 // shell treats specially, otherwise in single quotes, each quote in it written as '\''.

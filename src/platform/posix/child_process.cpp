@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,13 +60,14 @@ class SpawnSetup {
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // stdin from /dev/null, stdout onto outEnd and stderr onto errEnd; default signal
-    // dispositions and an empty mask, whatever this process ignores or blocks.
-    int prepare(int outEnd, int errEnd) {
+    // stdin from inEnd (/dev/null when -1), stdout onto outEnd and stderr onto errEnd; default
+    // signal dispositions and an empty mask, whatever this process ignores or blocks.
+    int prepare(int inEnd, int outEnd, int errEnd) {
         if (!actionsReady_ || !attributesReady_)
             return ENOMEM;
-        int rc =
-            ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        int rc = inEnd >= 0 ? ::posix_spawn_file_actions_adddup2(&actions_, inEnd, STDIN_FILENO)
+                            : ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO,
+                                                                 "/dev/null", O_RDONLY, 0);
         if (rc == 0)
             rc = ::posix_spawn_file_actions_adddup2(&actions_, outEnd, STDOUT_FILENO);
         if (rc == 0)
@@ -94,6 +96,20 @@ class SpawnSetup {
     bool actionsReady_ = false;
     bool attributesReady_ = false;
 };
+
+// A file in memory holding bytes, sealed against every change and read from its start: what a
+// child reads from it is exactly what was checked here.
+Result<FileDescriptor> sealedInput(std::string_view bytes) {
+    FileDescriptor file(::memfd_create("vorna-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (file.get() < 0)
+        return std::unexpected(Error("memfd_create: " + errnoText(errno)));
+    if (const int rc = writeAll(file.get(), bytes); rc != 0)
+        return std::unexpected(Error("write the child's input: " + errnoText(rc)));
+    constexpr int seals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    if (::fcntl(file.get(), F_ADD_SEALS, seals) != 0 || ::lseek(file.get(), 0, SEEK_SET) != 0)
+        return std::unexpected(Error("seal the child's input: " + errnoText(errno)));
+    return file;
+}
 
 // The argument vector posix_spawn takes, pointing into program and args. An argument with a
 // NUL byte is refused: the child would see it cut short there.
@@ -247,8 +263,17 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         run.failure = Error("start " + program + ": pipe: " + errnoText(errno));
         return run;
     }
+    FileDescriptor input;
+    if (options.input) {
+        auto sealed = sealedInput(*options.input);
+        if (!sealed) {
+            run.failure = Error("start " + program + ": " + sealed.error().text);
+            return run;
+        }
+        input = std::move(*sealed);
+    }
     SpawnSetup setup;
-    int rc = setup.prepare(out.writeEnd.get(),
+    int rc = setup.prepare(input.get(), out.writeEnd.get(),
                            options.separateErrorOutput ? err.writeEnd.get() : out.writeEnd.get());
     pid_t pid = -1;
     if (rc == 0) {
@@ -257,6 +282,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     }
     out.writeEnd.close();
     err.writeEnd.close();
+    input.close();
     if (rc != 0) {
         run.failure = Error("start " + program + ": " + errnoText(rc));
         return run;

@@ -36,6 +36,9 @@ struct ChildOptions {
     size_t outputLimit = std::numeric_limits<size_t>::max();
     // A stop request kills the child (SIGKILL) and reaps it, however long it would have run.
     std::stop_token stop{};
+    // The child's standard input: these bytes, from a sealed file in memory that nobody can
+    // change or swap once the child runs; otherwise /dev/null.
+    std::optional<std::string_view> input{};
 };
 
 // How a child ended.
@@ -49,8 +52,8 @@ struct ChildRun {
 };
 
 // Starts program (an absolute path) with args as argv[1..], no shell, standard input from
-// /dev/null, the signals' default handling and an empty mask; reads its output until the
-// pipes close and waits for it. A stopped child's failure is "<program>: stopped".
+// /dev/null or options.input, the signals' default handling and an empty mask; reads its output
+// until the pipes close and waits for it. A stopped child's failure is "<program>: stopped".
 ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
                   const ChildOptions& options = {});
 

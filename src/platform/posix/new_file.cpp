@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-#include "platform/platform.h"
+#include "platform/new_file.h"
 #include "platform/posix/system_calls.h"
 
 namespace vorna::platform {
 
-Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
-                     NewFileOptions options) {
+Result<NewFile> NewFile::create(const std::filesystem::path& path, NewFileOptions options) {
     // A private file has its mode from the first moment, so nobody else can open it in between.
     const mode_t mode = options.userOnly ? S_IRUSR | S_IWUSR : 0666;
     const int fd = posix::retryOnInterrupt([&] {
@@ -23,9 +23,23 @@ Outcome writeNewFile(const std::filesystem::path& path, std::string_view content
         return fail("create " + path.string() + ": " + errnoText(code, "cannot open"),
                     errnoKind(code));
     }
+    return NewFile(path, fd, options.durable);
+}
+
+Outcome NewFile::write(std::string_view piece) {
+    if (!isOpen())
+        return fail("write " + path_.string() + ": the file is not open");
+    if (const int code = posix::writeAll(static_cast<int>(native_), piece); code != 0)
+        return fail("write " + path_.string() + ": " + errnoText(code, "write failed"),
+                    errnoKind(code));
+    return {};
+}
+
+Outcome NewFile::closeNative() {
+    const int fd = static_cast<int>(std::exchange(native_, kNone));
     const char* step = "write";
-    int code = posix::writeAll(fd, content);
-    if (code == 0 && options.durable && ::fsync(fd) != 0) {
+    int code = 0;
+    if (durable_ && ::fsync(fd) != 0) {
         step = "sync";
         code = errno;
     }
@@ -33,12 +47,15 @@ Outcome writeNewFile(const std::filesystem::path& path, std::string_view content
     if (::close(fd) != 0 && code == 0 && errno != EINTR)
         code = errno;
     if (code != 0) {
-        ::unlink(path.c_str());
         return fail(
-            std::string(step) + " " + path.string() + ": " + errnoText(code, "write failed"),
+            std::string(step) + " " + path_.string() + ": " + errnoText(code, "write failed"),
             errnoKind(code));
     }
     return {};
+}
+
+void NewFile::removeFile() {
+    ::unlink(path_.c_str());
 }
 
 }  // namespace vorna::platform

@@ -55,14 +55,20 @@ std::optional<std::filesystem::path> userAutostartDir() {
     return configHome() / "autostart";
 }
 
-std::filesystem::path userStateDir() {
+std::filesystem::path programStateDir() {
     // XDG folders are absolute: a relative value counts as unset.
     const std::filesystem::path stateHome(environment("XDG_STATE_HOME"));
-    return stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state";
+    return (stateHome.is_absolute() ? stateHome : homeDir() / ".local" / "state") / "vorna";
 }
 
 bool mayWrite(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool mayReplace(const std::filesystem::path& file) {
+    // A rename asks only the folder.
+    const std::filesystem::path folder = file.parent_path();
+    return mayWrite(folder.empty() ? std::filesystem::path(".") : folder);
 }
 
 Result<std::filesystem::path> userTokenCopyPath() {

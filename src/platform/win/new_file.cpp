@@ -4,51 +4,61 @@
 // folder's permissions, which only the user may read.
 #include <windows.h>
 
-#include <algorithm>
+#include <utility>
 
-#include "platform/platform.h"
+#include "platform/new_file.h"
+#include "platform/win/handle_io.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
 
-Outcome writeNewFile(const std::filesystem::path& path, std::string_view content,
-                     NewFileOptions options) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+HANDLE handleOf(std::intptr_t native) {
+    return reinterpret_cast<HANDLE>(native);
+}
+}  // namespace
+
+Result<NewFile> NewFile::create(const std::filesystem::path& path, NewFileOptions options) {
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link of that name is a name that is taken, not a way to
+    // a file elsewhere (CREATE_NEW alone makes the target of a link that points nowhere).
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
-        const ErrorKind kind = code == ERROR_PATH_NOT_FOUND  ? ErrorKind::FileNotFound
-                               : code == ERROR_ACCESS_DENIED ? ErrorKind::PermissionDenied
-                                                             : ErrorKind::Other;
-        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code), kind);
+        return fail("create " + win::pathText(path) + ": " + win::systemErrorText(code),
+                    win::fileErrorKind(code));
     }
+    return NewFile(path, reinterpret_cast<Native>(file), options.durable);
+}
+
+Outcome NewFile::write(std::string_view piece) {
+    if (!isOpen())
+        return fail("write " + win::pathText(path_) + ": the file is not open");
+    if (auto written = win::writeAll(handleOf(native_), piece); !written)
+        return fail("write " + win::pathText(path_) + ": " + written.error().text);
+    return {};
+}
+
+Outcome NewFile::closeNative() {
+    const HANDLE file = handleOf(std::exchange(native_, kNone));
     const char* step = "write";
     DWORD code = ERROR_SUCCESS;
-    while (!content.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
-        DWORD put = 0;
-        if (!::WriteFile(file, content.data(), chunk, &put, nullptr)) {
-            code = ::GetLastError();
-            break;
-        }
-        if (put == 0) {
-            code = ERROR_WRITE_FAULT;
-            break;
-        }
-        content.remove_prefix(put);
-    }
-    if (code == ERROR_SUCCESS && options.durable && !::FlushFileBuffers(file)) {
+    if (durable_ && !::FlushFileBuffers(file)) {
         step = "sync";
         code = ::GetLastError();
     }
     if (!::CloseHandle(file) && code == ERROR_SUCCESS)
         code = ::GetLastError();
     if (code != ERROR_SUCCESS) {
-        ::DeleteFileW(path.c_str());
-        return fail(std::string(step) + " " + win::pathText(path) + ": " +
+        return fail(std::string(step) + " " + win::pathText(path_) + ": " +
                     win::systemErrorText(code));
     }
     return {};
+}
+
+void NewFile::removeFile() {
+    ::DeleteFileW(path_.c_str());
 }
 
 }  // namespace vorna::platform

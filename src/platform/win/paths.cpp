@@ -1,7 +1,9 @@
 // Where the service's files and the saved-networks file live on Windows.
-#include <io.h>
+#include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win/handle.h"
+#include "platform/win/service_files.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
@@ -29,7 +31,7 @@ std::filesystem::path serviceHomeDir() {
     const auto overridden = win::environmentVariable(L"VORNA_SERVICE_HOME");
     if (overridden && !overridden->empty())
         return std::filesystem::path(*overridden);
-    return std::filesystem::path(L"C:\\ProgramData\\ZeroTier\\One");
+    return win::standardServiceHome();
 }
 
 std::filesystem::path savedNetworksPath(std::string_view fileName) {
@@ -57,19 +59,52 @@ std::optional<std::filesystem::path> userAutostartDir() {
     return std::nullopt;
 }
 
-std::filesystem::path userStateDir() {
+std::filesystem::path programStateDir() {
     const auto localAppData = win::environmentVariable(L"LOCALAPPDATA");
     if (localAppData && !localAppData->empty())
-        return std::filesystem::path(*localAppData);
-    return std::filesystem::path(L".");
+        return std::filesystem::path(*localAppData) / L"VORNA";
+    return std::filesystem::path(L"VORNA");
 }
 
 bool mayWrite(const std::filesystem::path& folder) {
-    return ::_waccess(folder.c_str(), 2) == 0;  // 2: write permission
+    // The folder's access list decides, which no attribute shows: a file made there and gone
+    // again when its handle closes is the answer.
+    const std::filesystem::path probe =
+        folder / (L".vorna-write-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(::GetTickCount64()));
+    const win::Handle file(
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                          FILE_FLAG_OPEN_REPARSE_POINT,
+                      nullptr));
+    return file.valid();
+}
+
+bool mayReplace(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (!mayWrite(folder.empty() ? std::filesystem::path(L".") : folder))
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    // A file the service made is readable by its users, not theirs to remove: the rename over
+    // it would be refused.
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const win::Handle opened(
+        ::CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return opened.valid();
 }
 
 Result<std::filesystem::path> userTokenCopyPath() {
-    return fail("this system keeps no user copy of the service token");
+    const std::filesystem::path folder = programStateDir();
+    if (!folder.is_absolute()) {
+        return fail(
+            "LOCALAPPDATA is not set to an absolute path: there is no place for the user's copy "
+            "of the service token");
+    }
+    return folder / L"authtoken.secret";
 }
 
 ArchiveForm nativeArchiveForm() {

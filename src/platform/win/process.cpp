@@ -8,40 +8,19 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win/child_process.h"
+#include "platform/win/handle.h"
 #include "platform/win/text_conversion.h"
 
 namespace vorna::platform {
 
 namespace {
 
+using win::Handle;
 using win::pathText;
 using win::systemErrorText;
 using win::toUtf8;
 using win::toWide;
-
-class Handle {
-  public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    HANDLE* put() {
-        reset();
-        return &handle_;
-    }
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    void reset() {
-        if (valid())
-            ::CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-  private:
-    HANDLE handle_ = nullptr;
-};
 
 std::wstring lowered(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -169,11 +148,10 @@ Result<Launch> launchOf(const std::wstring& program, std::string_view arg1, std:
     if (!safeForBatchFile(arg1) || !safeForBatchFile(arg2)) {
         return fail(toUtf8(program) + ": an argument holds characters a batch file cannot take");
     }
-    wchar_t system[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return fail("GetSystemDirectoryW: " + systemErrorText(::GetLastError()));
-    launch.application = std::wstring(system, length) + L"\\cmd.exe";
+    const auto system = win::systemFolder();
+    if (!system)
+        return std::unexpected(system.error());
+    launch.application = *system + L"\\cmd.exe";
     launch.commandLine = L"cmd.exe /d /e:ON /v:OFF /c \"\"" + program + L"\"";
     for (const auto argument : {arg1, arg2}) {
         // Quoted only where cmd.exe would split it: the batch file's %1 keeps the quotes.
@@ -218,21 +196,37 @@ class AttributeList {
 
 }  // namespace
 
+Result<std::wstring> win::systemFolder() {
+    wchar_t system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return fail("GetSystemDirectoryW: " + systemErrorText(::GetLastError()));
+    return std::wstring(system, length);
+}
+
 CommandResult runProgram(std::string_view program, std::string_view arg1, std::string_view arg2,
                          bool hide) {
-    CommandResult result;
-    const std::string commandText =
-        std::string(program) + " " + std::string(arg1) + " " + std::string(arg2);
-    if (arg1.find('\0') != std::string_view::npos || arg2.find('\0') != std::string_view::npos) {
-        result.error = Error("an argument of " + std::string(program) + " holds a NUL byte");
-        return result;
-    }
     const auto path = findOnPath(program);
     if (!path) {
+        CommandResult result;
         result.error = path.error();
         return result;
     }
-    auto launch = launchOf(*path, arg1, arg2);
+    return win::runProgramAt(*path, program, arg1, arg2, hide);
+}
+
+namespace win {
+
+CommandResult runProgramAt(const std::wstring& path, std::string_view shownName,
+                           std::string_view arg1, std::string_view arg2, bool hide) {
+    CommandResult result;
+    const std::string commandText =
+        std::string(shownName) + " " + std::string(arg1) + " " + std::string(arg2);
+    if (arg1.find('\0') != std::string_view::npos || arg2.find('\0') != std::string_view::npos) {
+        result.error = Error("an argument of " + std::string(shownName) + " holds a NUL byte");
+        return result;
+    }
+    auto launch = launchOf(path, arg1, arg2);
     if (!launch) {
         result.error = launch.error();
         return result;
@@ -304,6 +298,8 @@ CommandResult runProgram(std::string_view program, std::string_view arg1, std::s
     }
     return result;
 }
+
+}  // namespace win
 
 Result<std::filesystem::path> executablePath() {
     std::wstring buffer(MAX_PATH, L'\0');

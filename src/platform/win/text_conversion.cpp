@@ -73,4 +73,16 @@ std::string systemErrorText(DWORD code) {
     return text;
 }
 
+ErrorKind fileErrorKind(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ErrorKind::FileNotFound;
+        case ERROR_ACCESS_DENIED:
+            return ErrorKind::PermissionDenied;
+        default:
+            return ErrorKind::Other;
+    }
+}
+
 }  // namespace vorna::platform::win

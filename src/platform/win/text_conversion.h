@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace vorna::platform::win {
 
 // Invalid UTF-8 becomes U+FFFD.
@@ -22,5 +24,8 @@ std::optional<std::wstring> environmentVariable(const wchar_t* name);
 
 // "The system cannot find the file specified." for 2, and so on.
 std::string systemErrorText(DWORD code);
+
+// The kind of a failed file call's error code: a missing file or folder, a refusal, or other.
+ErrorKind fileErrorKind(DWORD code);
 
 }  // namespace vorna::platform::win

@@ -418,7 +418,7 @@ class PlanetThroughAdministrator : public PlanetCheck {
                     ++restarts;
                     return CommandResult{"", restartError};
                 },
-            .mayWrite = [](const fs::path&) { return false; },
+            .mayReplace = [](const fs::path&) { return false; },
         });
     }
 };
@@ -433,8 +433,7 @@ TEST_F(PlanetThroughAdministrator, DifferentCopyIsInstalledByTheFixedCommand) {
     const std::string install = arguments.substr(0, arguments.find('\n'));
     EXPECT_TRUE(fs::path(install).is_absolute()) << install;
     EXPECT_EQ(fs::path(install).filename(), "install");
-    EXPECT_EQ(arguments, install + "\n-m\n0644\n--\n" + privateDownload.string() + "\n" +
-                             planet.string() + "\n");
+    EXPECT_EQ(arguments, install + "\n-m\n0644\n-T\n--\n/dev/stdin\n" + planet.string() + "\n");
     EXPECT_EQ(test::readFile(planet), publishedContent);
     EXPECT_EQ(fs::status(planet).permissions(), fs::perms(0644));
     EXPECT_FALSE(fs::exists(privateDownload));
@@ -519,8 +518,9 @@ TEST_F(PlanetThroughAdministrator, FailedInstallIsLoggedAndTheServiceStillRestar
     EXPECT_EQ(checkAsUser(), PlanetCheckEnd::Done);
     EXPECT_TRUE(log.levelsAndMessages().front().starts_with("INFO\tFile downloaded"));
     const auto lines = log.levelsAndMessages();
-    EXPECT_TRUE(lines.back().starts_with("ERROR\t更新planet失败pkexec install -m 0644 -- ") &&
-                lines.back().ends_with(": exit status 1"))
+    EXPECT_TRUE(
+        lines.back().starts_with("ERROR\t更新planet失败pkexec install -m 0644 -T -- /dev/stdin ") &&
+        lines.back().ends_with(": exit status 1"))
         << lines.back();
     EXPECT_EQ(test::readFile(planet), installedContent);
     EXPECT_EQ(restarts, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/service/context.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -25,11 +26,16 @@ const Outcome refusedConnection =
 class AccessWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The user's copy of the token in the user's folder: the home on Linux, the local
+        // application data on Windows.
         env.set("VORNA_SERVICE_HOME", serviceHome.path().string())
-            .set("HOME", userHome.path().string());
+            .set("HOME", userHome.path().string())
+            .set("LOCALAPPDATA", userHome.path().string());
         ztCtrlInfo.reset();
     }
     void TearDown() override { ztCtrlInfo.reset(); }
+
+    static fs::path tokenCopy() { return *platform::userTokenCopyPath(); }
 
     size_t refusalLines() const {
         size_t count = 0;
@@ -45,7 +51,7 @@ class AccessWatchTest : public ::testing::Test {
 };
 
 TEST_F(AccessWatchTest, AStaleCopyIsRefusedOnceTheFilesWereReadAgain) {
-    writeFile(userHome / ".zeroTierOneAuthToken", "stale");
+    writeFile(tokenCopy(), "stale");
     ztCtrlInfo.setToken("stale");
     AccessWatch watch(true);
     EXPECT_EQ(watch.problem(), AccessProblem::None);
@@ -61,7 +67,7 @@ TEST_F(AccessWatchTest, AStaleCopyIsRefusedOnceTheFilesWereReadAgain) {
         EXPECT_EQ(line.find("stale"), std::string::npos) << line;
 
     // A fresh copy: the next refresh is let in, and a later refusal is logged again.
-    writeFile(userHome / ".zeroTierOneAuthToken", "fresh");
+    writeFile(tokenCopy(), "fresh");
     ztCtrlInfo.setToken("fresh");
     watch.tokenInstalled();
     EXPECT_EQ(watch.afterRefresh(accepted), AccessProblem::None);
@@ -71,7 +77,7 @@ TEST_F(AccessWatchTest, AStaleCopyIsRefusedOnceTheFilesWereReadAgain) {
 
 TEST_F(AccessWatchTest, ACopyRenewedByHandIsTriedBeforeTheLineShows) {
     ztCtrlInfo.setToken("stale");
-    writeFile(userHome / ".zeroTierOneAuthToken", "renewed");
+    writeFile(tokenCopy(), "renewed");
     AccessWatch watch(true);
     EXPECT_EQ(watch.afterRefresh(refused), AccessProblem::None);
     EXPECT_EQ(ztCtrlInfo.token(), "renewed");

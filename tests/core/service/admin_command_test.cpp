@@ -50,24 +50,34 @@ const struct {
 };
 
 TEST_F(AdminCommand, AnInstallToAPathThatIsNotPlainRunsNothing) {
-    const fs::path source = dir / "planet.download";
     for (const auto& unplain : unplainPaths) {
         SCOPED_TRACE(unplain.what);
         const fs::path target = fs::path(unplain.path) / "planet";
         const platform::AdminInstallResult installed =
-            platform::installAsAdministrator(source, target);
+            platform::installAsAdministrator("content", target);
         EXPECT_FALSE(installed.refused);
         ASSERT_TRUE(installed.error);
         EXPECT_EQ(installed.error->text, "the place to install it \"" + unplain.shown +
                                              "/planet\" is not an absolute, normalised path");
-
-        const platform::AdminInstallResult fromThere =
-            platform::installAsAdministrator(fs::path(unplain.path) / "planet", "/srv/planet");
-        ASSERT_TRUE(fromThere.error);
-        EXPECT_TRUE(fromThere.error->text.starts_with("the file to install \""))
-            << fromThere.error->text;
     }
     EXPECT_FALSE(fs::exists(arguments));
+}
+
+// The administrator's side is given the bytes, never a path of the user's to open: a file there
+// could be swapped for a link to a secret between the check and the install.
+TEST_F(AdminCommand, TheInstallReadsTheContentFromItsStandardInputAndNoPathOfTheUsers) {
+    writeScript(bin, "pkexec",
+                "printf '%s\\n' \"$@\" > '" + arguments.string() + "'\ncat > '" +
+                    (dir / "received").string() + "'\n");
+    const fs::path target = dir / "home" / "planet";
+    const platform::AdminInstallResult installed =
+        platform::installAsAdministrator(std::string_view("pl\0anet", 7), target);
+    EXPECT_FALSE(installed.refused);
+    EXPECT_FALSE(installed.error) << installed.error->text;
+    const std::string recorded = readFile(arguments);
+    const std::string install = recorded.substr(0, recorded.find('\n'));
+    EXPECT_EQ(recorded, install + "\n-m\n0644\n-T\n--\n/dev/stdin\n" + target.string() + "\n");
+    EXPECT_EQ(readFile(dir / "received"), std::string("pl\0anet", 7));
 }
 
 TEST_F(AdminCommand, TheTokenIsNotReadFromAHomeThatIsNotPlain) {

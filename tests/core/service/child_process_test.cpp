@@ -1,5 +1,5 @@
-// The one child runner of the POSIX platform layer: merged or separate output, the limit on
-// what is kept, and a stop that ends a child which would run on.
+// The one child runner of the POSIX platform layer: merged or separate output, standard input,
+// the limit on what is kept, and a stop that ends a child which would run on.
 #include "platform/posix/child_process.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,27 @@ TEST(RunChild, KeepsOutputAndErrorMergedOrApart) {
     EXPECT_EQ(apart.errorOutput, "err1");
     EXPECT_EQ(apart.exitCode, 3);
     EXPECT_FALSE(apart.outputTooLarge);
+}
+
+TEST(RunChild, StandardInputIsNothingOrTheGivenBytesWhichTheChildCannotChange) {
+    const ChildRun none = runChild(shell, {"-c", "wc -c"});
+    EXPECT_EQ(none.output, "0\n");
+
+    // Bytes of every value, a NUL among them, more than a pipe's buffer.
+    std::string bytes(200'000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    const ChildRun given = runChild(shell, {"-c", "cat"}, {.input = bytes});
+    EXPECT_FALSE(given.failure);
+    EXPECT_TRUE(given.output == bytes);
+
+    // Reopened by name, as a program given /dev/stdin does, it is the same bytes; a write
+    // through it fails, and a second reader still finds them.
+    const std::string script =
+        "(printf changed > /dev/stdin) 2>/dev/null && echo wrote; cat /dev/stdin; cat /dev/stdin";
+    const ChildRun sealed = runChild(shell, {"-c", script}, {.input = "checked"});
+    EXPECT_FALSE(sealed.failure);
+    EXPECT_EQ(sealed.output, "checkedchecked");
 }
 
 TEST(RunChild, CutsEachStreamAtTheLimitAndTheChildEnds) {

@@ -13,6 +13,7 @@
 #include "core/json/console_json.h"
 #include "core/service/context.h"
 #include "core/service/record_fields.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -50,6 +51,7 @@ struct ConfigLoadingTest : testing::Test {
         env.set("VORNA_SERVICE_HOME", home().string());
         env.set("APPDATA", (dir.path() / "AppData" / "Roaming").string());
         env.set("HOME", userHome().string());
+        env.set("LOCALAPPDATA", userHome().string());  // where Windows keeps the token copy
         env.unset("XDG_DATA_HOME");
         fs::create_directories(home());
         fs::create_directories(userHome());
@@ -131,7 +133,9 @@ TEST_F(ConfigLoadingTest, AnUnreadableServiceTokenFallsBackToTheUsersCopy) {
     writeAllServiceFiles();
     writeFile(savedFile(), "{}");
     fs::remove(home() / "authtoken.secret");
-    writeFile(userHome() / ".zeroTierOneAuthToken", "token-copy");
+    const fs::path copy = *platform::userTokenCopyPath();
+    ASSERT_EQ(copy.string().rfind(userHome().string(), 0), 0u) << copy;  // this test's own
+    writeFile(copy, "token-copy");
 
     const ConfigLoadResult result = ztLoadCfg();
     EXPECT_FALSE(result.error.has_value());
@@ -146,11 +150,11 @@ TEST_F(ConfigLoadingTest, AnUnreadableServiceTokenFallsBackToTheUsersCopy) {
 
     // Both unreadable: the error is the service file's, and the copy is not mentioned.
     resetServiceState();
-    fs::remove(userHome() / ".zeroTierOneAuthToken");
+    fs::remove(copy);
     const auto missing = ztLoadAuth(home() / "nothing-here");
     ASSERT_FALSE(missing.has_value());
     EXPECT_THAT(missing.error().text, HasSubstr((home() / "nothing-here").string()));
-    EXPECT_THAT(missing.error().text, testing::Not(HasSubstr(".zeroTierOneAuthToken")));
+    EXPECT_THAT(missing.error().text, testing::Not(HasSubstr(copy.string())));
 }
 
 TEST_F(ConfigLoadingTest, TokenAndPortLoseTheWhiteSpaceAroundThem) {

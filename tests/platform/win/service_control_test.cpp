@@ -1,5 +1,7 @@
-// The service commands on Windows: sc and net found on PATH and run for real, their output
-// read by the same parser as on every system.
+// The service commands on Windows: the system's sc and net by their place, or stand-ins for them,
+// run for real, their output read by the same parser as on every system.
+#include "platform/win/service_control.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -29,25 +31,23 @@ std::string stateWord(const std::string& value) {
     return value.substr(second + 1, value.find(' ', second + 1) - second - 1);
 }
 
-// Fake sc and net batch files first on PATH, each noting its arguments in calls.log.
+// Stand-ins for the system's sc.exe and net.exe (copies of test_helper), each noting its
+// arguments in calls.log beside it.
 class ServiceCommands : public ::testing::Test {
   protected:
     TempDir dir;
     std::filesystem::path bin = dir / "bin";
-    std::filesystem::path calls = dir / "calls.log";
-    test::ScopedEnv env;
+    std::filesystem::path calls = bin / "calls.log";
     test::LogCapture log;
 
-    void SetUp() override { env.set("PATH", bin.string() + ";" + test::startingPath()); }
-
-    void fakeSc(const std::string& fixture) {
-        writeFile(dir / "answer.txt", readFile(std::string(VORNA_FIXTURES_DIR) + "/" + fixture));
-        writeFile(bin / "sc.bat", "@echo sc %1 %2>>\"" + calls.string() + "\"\r\n@type \"" +
-                                      (dir / "answer.txt").string() + "\"\r\n");
+    std::filesystem::path fakeSc(const std::string& fixture) {
+        writeFile(bin / "answer.txt", readFile(std::string(VORNA_FIXTURES_DIR) + "/" + fixture));
+        return test::copyHelper(bin, "sc.exe");
     }
-    void fakeNet(int exitCode) {
-        writeFile(bin / "net.bat", "@echo net %1 %2>>\"" + calls.string() + "\"\r\n@exit /b " +
-                                       std::to_string(exitCode) + "\r\n");
+    std::filesystem::path fakeNet(int exitCode) {
+        writeFile(bin / "exit.txt", std::to_string(exitCode));
+        writeFile(bin / "answer.txt", "The service was started successfully.\r\n");
+        return test::copyHelper(bin, "net.exe");
     }
 };
 
@@ -62,11 +62,11 @@ TEST_F(ServiceCommands, QueryOutputGivesTheStateThroughTheSharedParser) {
         {"sc-query-stopped.txt", ": 1 STOPPED", "STOPPED"},
     };
     for (const auto& c : cases) {
-        fakeSc(c.fixture);
-        const auto result = runCmd_ZtOne_getStatus();
+        const auto sc = fakeSc(c.fixture);
+        const auto result = platform::win::queryService(sc);
         ASSERT_FALSE(result.error) << c.fixture << ": " << result.error->text;
         // Handed on byte for byte, line ends included.
-        EXPECT_EQ(result.output, readFile(dir / "answer.txt")) << c.fixture;
+        EXPECT_EQ(result.output, readFile(bin / "answer.txt")) << c.fixture;
         std::ostringstream console;
         const auto value = getStateFromJSON(parseToJSON(result.output), "STATE", console);
         EXPECT_EQ(value, c.value) << c.fixture;
@@ -74,6 +74,74 @@ TEST_F(ServiceCommands, QueryOutputGivesTheStateThroughTheSharedParser) {
         EXPECT_EQ(console.str(), "") << c.fixture;
     }
     EXPECT_EQ(readFile(calls), "sc query ZeroTierOneService\r\nsc query ZeroTierOneService\r\n");
+}
+
+TEST_F(ServiceCommands, AServiceScDoesNotKnowIsNoSuchServiceAndAnyOtherFailureIsAFailure) {
+    struct Case {
+        int exitCode;
+        ErrorKind kind;
+    };
+    for (const Case& c : {Case{1060, ErrorKind::NoSuchService}, Case{1, ErrorKind::Other},
+                          Case{5, ErrorKind::Other}, Case{10600, ErrorKind::Other}}) {
+        writeFile(bin / "exit.txt", std::to_string(c.exitCode));
+        // As sc says it on Windows (Wine's sc says nothing and ends with 1).
+        writeFile(bin / "answer.txt",
+                  "[SC] EnumQueryServicesStatus:OpenService FAILED 1060:\r\n\r\n"
+                  "The specified service does not exist as an installed service.\r\n\r\n");
+        const auto result = platform::win::queryService(test::copyHelper(bin, "sc.exe"));
+        ASSERT_TRUE(result.error) << c.exitCode;
+        EXPECT_EQ(result.error->kind, c.kind) << c.exitCode << ": " << result.error->text;
+        EXPECT_EQ(result.error->text.rfind(
+                      "sc query ZeroTierOneService: exit status " + std::to_string(c.exitCode), 0),
+                  0u)
+            << result.error->text;
+    }
+}
+
+TEST_F(ServiceCommands, StartAndStopReachNetDirectlyOrThroughTheConsentPromptAndNothingElseDoes) {
+    const auto net = fakeNet(0);
+    // Elevated: net runs as a child with its output captured. Otherwise it is started through
+    // the consent prompt (which Wine grants without asking) and only its exit code comes back.
+    for (const bool elevated : {true, false}) {
+        for (const char* verb : {"start", "stop"}) {
+            const auto result = platform::win::controlService(verb, net, elevated);
+            EXPECT_FALSE(result.error) << verb << ": " << result.error->text;
+            EXPECT_EQ(result.output,
+                      elevated ? "The service was started successfully.\r\n" : std::string())
+                << verb;
+        }
+    }
+    for (const char* verb :
+         {"restart", "pause", "START", "start ZeroTierOneService", "", "delete"}) {
+        for (const bool elevated : {true, false}) {
+            const auto result = platform::win::controlService(verb, net, elevated);
+            ASSERT_TRUE(result.error) << verb;
+            EXPECT_EQ(result.error->text, "unknown service command \"" + std::string(verb) + "\"");
+        }
+        EXPECT_EQ(platform::serviceControl(verb).error->text,
+                  "unknown service command \"" + std::string(verb) + "\"");
+    }
+    EXPECT_EQ(readFile(calls),
+              "net start ZeroTierOneService\r\nnet stop ZeroTierOneService\r\n"
+              "net start ZeroTierOneService\r\nnet stop ZeroTierOneService\r\n");
+}
+
+TEST_F(ServiceCommands, AFailedNetGivesItsExitStatusEitherWay) {
+    const auto net = fakeNet(2);
+    for (const bool elevated : {true, false}) {
+        const auto result = platform::win::controlService("start", net, elevated);
+        ASSERT_TRUE(result.error) << elevated;
+        EXPECT_EQ(result.error->text, "net start ZeroTierOneService: exit status 2");
+    }
+}
+
+TEST_F(ServiceCommands, AMissingProgramIsAnErrorThatNamesIt) {
+    const auto missing = bin / "net.exe";
+    for (const bool elevated : {true, false}) {
+        const auto result = platform::win::controlService("start", missing, elevated);
+        ASSERT_TRUE(result.error) << elevated;
+        EXPECT_NE(result.error->text.find("net"), std::string::npos) << result.error->text;
+    }
 }
 
 TEST_F(ServiceCommands, TheSystemsScAnswersAboutAServiceItKnows) {
@@ -96,27 +164,19 @@ TEST_F(ServiceCommands, TheSystemsScFailsForAServiceThatIsNotInstalled) {
     EXPECT_EQ(log.levelsAndMessages()[0], "ERROR\t" + result.error->text);
 }
 
-TEST_F(ServiceCommands, StartAndStopReachNetAndNothingElseDoes) {
-    fakeNet(0);
-    for (const char* verb : {"start", "stop"}) {
-        const auto result = runCmd_ZtOne_Ctrl(verb);
-        EXPECT_FALSE(result.error) << verb << ": " << result.error->text;
-    }
-    for (const char* verb :
-         {"restart", "pause", "START", "start ZeroTierOneService", "", "delete"}) {
-        const auto result = platform::serviceControl(verb);
-        ASSERT_TRUE(result.error) << verb;
-        EXPECT_EQ(result.error->text, "unknown service command \"" + std::string(verb) + "\"");
-    }
-    EXPECT_EQ(readFile(calls), "net start ZeroTierOneService\r\nnet stop ZeroTierOneService\r\n");
-}
-
 TEST_F(ServiceCommands, RestartIgnoresAFailedStopAndReturnsTheStart) {
-    fakeNet(2);
+    // The system's own net.exe from the system folder, whatever PATH holds: ZeroTier One is not
+    // installed here, so both fail, and the start's failure is the one returned and logged.
+    test::ScopedEnv env;
+    env.set("PATH", bin.string());
+    fakeNet(0);  // a stand-in on PATH that must not be taken
     const auto result = runCmd_ZtOne_Restart();
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->text, "net start ZeroTierOneService: exit status 2");
-    EXPECT_EQ(readFile(calls), "net stop ZeroTierOneService\r\nnet start ZeroTierOneService\r\n");
+    EXPECT_EQ(result.error->text.rfind("net start ZeroTierOneService: exit status ", 0), 0u)
+        << result.error->text;
+    EXPECT_FALSE(std::filesystem::exists(calls));
+    ASSERT_EQ(log.levelsAndMessages().size(), 1u);
+    EXPECT_EQ(log.levelsAndMessages()[0], "ERROR\t" + result.error->text);
 }
 
 }  // namespace

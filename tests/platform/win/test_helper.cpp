@@ -3,6 +3,12 @@
 //   test_helper args <a>...     prints each argument as the C runtime parsed it, one per line
 //                               between brackets
 //   test_helper wait <file>     runs until file exists (at most a minute)
+//   test_helper admin-token <home>, admin-planet <home>
+//                               the program's administrator's helper, acting on the service
+//                               folder home instead of the standard one
+// A copy named net.exe or sc.exe stands in for the system's tool: it notes "<name> <args>" in
+// calls.log beside itself, prints answer.txt from there when it exists, and exits with the
+// number in exit.txt (0 without one).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -13,6 +19,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/platform.h"
+#include "platform/win/admin_helper.h"
 
 namespace {
 
@@ -58,12 +67,41 @@ int waitFor(const wchar_t* file) {
     return 0;
 }
 
+std::string fileContent(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int standInForTool(const std::filesystem::path& self, int count, wchar_t** arguments) {
+    const auto folder = self.parent_path();
+    std::string call = utf8Of(self.stem().native());
+    for (int i = 1; i < count; ++i)
+        call += " " + utf8Of(arguments[i]);
+    std::ofstream(folder / L"calls.log", std::ios::binary | std::ios::app) << call << "\r\n";
+    const std::string answer = fileContent(folder / L"answer.txt");
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    const std::string exitCode = fileContent(folder / L"exit.txt");
+    return exitCode.empty() ? 0 : std::stoi(exitCode);
+}
+
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
+    const auto found = vorna::platform::executablePath();
+    const std::filesystem::path self = found ? *found : std::filesystem::path(arguments[0]);
+    const std::wstring name = self.stem().native();
+    if (name == L"net" || name == L"sc")
+        return standInForTool(self, count, arguments);
     if (count == 1)
         return writeWorkingDirectory();
     const std::wstring mode = arguments[1];
+    if (mode == L"admin-token" && count == 3)
+        return vorna::platform::win::performAdminAction(
+            vorna::platform::win::AdminAction::ReadServiceToken, arguments[2]);
+    if (mode == L"admin-planet" && count == 3)
+        return vorna::platform::win::performAdminAction(
+            vorna::platform::win::AdminAction::InstallPlanet, arguments[2]);
     if (mode == L"args")
         return printArguments(count, arguments);
     if (mode == L"wait" && count == 3)

@@ -146,8 +146,8 @@
         <translation>The button below starts it</translation>
     </message>
     <message>
-        <source>它不是 systemd 服务: 请按安装方式启动它</source>
-        <translation>Not a systemd service: start it as installed</translation>
+        <source>它不是系统服务: 请按安装方式启动它</source>
+        <translation>Not a system service: start it as installed</translation>
     </message>
     <message>
         <source>16 位十六进制数字; 按 Enter 加入网络</source>
