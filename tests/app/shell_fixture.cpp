@@ -188,8 +188,7 @@ void ShellTest::buildWindows() {
 
 RefreshResult ShellTest::collectOnce() const {
     const RefreshTargets& targets = shell_->refreshTargets();
-    return collectRefresh(targets.access, targets.reports, targets.serviceState, {},
-                          targets.members, targets.services);
+    return collectRefresh(targets.sources);
 }
 
 void ShellTest::refreshOnce() {

@@ -1,20 +1,12 @@
 #include "app/runtime/refresh_loop.h"
 
 #include <QDateTime>
-#include <filesystem>
 #include <memory>
 #include <utility>
 
-#include "app/i18n/ui_language.h"
-#include "app/windows/info_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/network_control_window.h"
 #include "core/log/logger.h"
-#include "core/report/reports.h"
-#include "core/service/access_watch.h"
-#include "core/service/local_api.h"
-#include "core/service/service_commands.h"
-#include "platform/platform.h"
 #include "platform/stop_wait.h"
 
 namespace vorna {
@@ -30,56 +22,6 @@ std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_p
 
 std::string localTimeStamp() {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
-}
-
-RefreshResult collectRefresh(AccessWatch* access, ReportFeed* reports,
-                             ServiceStateReader* serviceState, std::stop_token stop,
-                             MembersFeed* members, const ServiceManager& services) {
-    RefreshResult result;
-    const Outcome updated = ztCtrl_Update(stop);
-    // A refused token is logged by the access watch once per change, not every second.
-    if (!updated && updated.error().kind != ErrorKind::Stopped &&
-        !(access != nullptr && isTokenRefusal(updated)))
-        LogError("ztCtrl_Update->Err:", updated.error());
-    // An answer of any status, a refused token among them, means the service runs.
-    const bool answered = updated.has_value() || updated.error().kind == ErrorKind::HttpStatus;
-    ServiceStateReader once;
-    result.serviceState = (serviceState != nullptr ? *serviceState : once)
-                              .next(runCmd_ZtOne_getStatus(services), answered);
-    result.service.reachable = updated.has_value();
-    result.serviceAnswered = answered;
-    std::error_code ignored;
-    result.serviceHomeExists = std::filesystem::is_directory(platform::serviceHomeDir(), ignored);
-    switch (result.serviceState.value_or(ServiceState::NotAsked)) {
-        case ServiceState::Running:
-        case ServiceState::RunningUnmanaged:
-            result.service.running = true;
-            break;
-        case ServiceState::Stopped:
-            result.service.running = false;
-            break;
-        default:
-            break;
-    }
-    if (access != nullptr)
-        result.service.access = access->afterRefresh(updated);
-    // One snapshot for the report and the lists: both show the same moment.
-    auto snapshot = std::make_shared<const ReportSnapshot>(takeUiReportSnapshot());
-    result.networks = snapshot->networks;
-    result.service.networks = snapshot->networks;
-    // The snapshot first, then the look at the window: see ReportFeed.
-    if (reports != nullptr)
-        reports->snapshot.store(snapshot);
-    if (reports == nullptr || reports->watched)
-        result.report = std::make_shared<const std::string>(diagnosticReport(*snapshot));
-    if (members != nullptr) {
-        // The same moment as the lists; with every members window closed, next to nothing.
-        std::vector<MembersView> views =
-            members->collect(snapshot->networks, snapshot->peers, snapshot->status, snapshot->now);
-        if (!views.empty())
-            result.members = std::make_shared<const std::vector<MembersView>>(std::move(views));
-    }
-    return result;
 }
 
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets) {
@@ -146,9 +88,7 @@ void RefreshLoop::runLoop(std::stop_token stop) {
 }
 
 bool RefreshLoop::runCycle(std::stop_token stop) {
-    auto result = std::make_shared<const RefreshResult>(
-        collectRefresh(targets_.access, targets_.reports, targets_.serviceState, stop,
-                       targets_.members, targets_.services));
+    auto result = std::make_shared<const RefreshResult>(collectRefresh(targets_.sources, stop));
     // A cycle cut short by the quit shows nothing.
     if (stop.stop_requested())
         return false;

@@ -1,6 +1,8 @@
 #pragma once
-// The once-a-second refresh: service data, service state, report and connected list, then a
-// time stamp handed to the status consumer over the unbuffered channel `updates`.
+// The once-a-second refresh. The refresh thread paces the cycles, collects each one
+// (collectRefresh, core/refresh/refresh_cycle.h), hands its result to the GUI thread, where
+// applyRefresh shows it, and sends a time stamp to the status consumer over the unbuffered
+// channel `updates`, which puts it on the status line.
 #include <QPointer>
 #include <chrono>
 #include <functional>
@@ -12,18 +14,12 @@
 
 #include "app/runtime/rendezvous_channel.h"
 #include "app/threads/gui_handoff.h"
-#include "app/windows/service_button.h"
-#include "core/members/members_feed.h"
-#include "core/service/context.h"
-#include "core/service/service_commands.h"
-#include "core/service/service_summary.h"
+#include "core/refresh/refresh_cycle.h"
 
 namespace vorna {
 
-class AccessWatch;
 class MainWindow;
 class NetworkControlWindow;
-struct ReportFeed;
 
 // The first tick after tick for a ticker that keeps at most one pending tick: when the cycle
 // ended past one or more ticks, the latest of them is pending (it is returned and runs at
@@ -35,49 +31,22 @@ std::chrono::steady_clock::time_point nextTick(std::chrono::steady_clock::time_p
 // "2024-03-03 13:03:55" in local time.
 std::string localTimeStamp();
 
-// What one cycle learnt from the service, ready to be shown.
-struct RefreshResult {
-    std::optional<ServiceState> serviceState;   // none: the button keeps its state
-    std::shared_ptr<const std::string> report;  // none: the info window is closed
-    NetworkList networks;
-    ServiceSnapshot service;       // the same networks, with the service's state and access
-    bool serviceAnswered = false;  // the API answered, with any status
-    bool serviceHomeExists = true;
-    // The networks whose members window is open; none while every one is closed.
-    std::shared_ptr<const std::vector<MembersView>> members;
-};
-
-// Where a cycle's results go.
+// What a cycle asks, and where its results go.
 struct RefreshTargets {
+    RefreshSources sources;  // what the refresh thread asks besides the service
     MainWindow* mainWindow = nullptr;
-    // The info window's report view, which keeps the report's text as it is.
+    // The info window's report (InfoWindow::showCycleReport, while that window exists).
     std::function<void(std::shared_ptr<const std::string>)> showReport;
-    AccessWatch* access = nullptr;  // told each refresh's outcome; none: access is not followed
-    std::function<void(const ServiceSnapshot&)> showService;  // the tray
-    // Where each cycle leaves its snapshot and learns whether to make the report; none: the
-    // report is made every cycle.
-    ReportFeed* reports = nullptr;
-    // Reads each cycle's state query (used by the refresh thread only); none: each cycle reads
-    // it afresh and logs what it finds.
-    ServiceStateReader* serviceState = nullptr;
+    std::function<void(const ServiceSnapshot&)> showService;  // the tray: TrayStatus::show
     // Kept in step with each refresh while it is open; none: not followed.
     NetworkControlWindow* controlWindow = nullptr;
-    // Which networks' members to collect, and the windows that show them; none: no members.
-    MembersFeed* members = nullptr;
+    // The members windows (MembersWindows::show); none: no members.
     std::function<void(const std::vector<MembersView>&)> showMembers;
-    // Asked for the service's state each cycle.
-    ServiceManager services;
 };
 
-// Steps 1 to 3 of a cycle and the snapshot of step 4; talks to the service and runs the state
-// query, so it runs off the GUI thread. A stop cuts the service's requests short.
-RefreshResult collectRefresh(AccessWatch* access = nullptr, ReportFeed* reports = nullptr,
-                             ServiceStateReader* serviceState = nullptr, std::stop_token stop = {},
-                             MembersFeed* members = nullptr, const ServiceManager& services = {});
-
-// Shows a cycle's results: service button, report, connected list (and removes the saved
-// buttons of the connected networks). What did not change since the last cycle costs next to
-// nothing. GUI thread.
+// Shows a cycle's results, each change in one call: the main window's service button, access
+// line and connected list, the report, the tray, the control window and the members windows.
+// What did not change since the last cycle costs next to nothing. GUI thread.
 void applyRefresh(const RefreshResult& result, const RefreshTargets& targets);
 
 class RefreshLoop {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stop_token>
 
+#include "app/i18n/ui_language.h"
 #include "app/tray/tray_menu.h"
 #include "app/windows/custom_button.h"
 #include "app/windows/notices.h"
@@ -56,21 +57,26 @@ Shell::Shell(QApplication& app, ShellOptions options) {
     w_->fillSavedList(ztSaves);
 
     targets_ = RefreshTargets{
+        RefreshSources{
+            access_.get(),
+            &serviceState_,
+            [feed = &reports_](std::shared_ptr<const ReportSnapshot> snapshot) {
+                return feed->offer(std::move(snapshot));
+            },
+            reportLanguageOfUi,
+            &members_,
+            options.services,
+        },
         w_.get(),
         [this](std::shared_ptr<const std::string> report) {
             if (infoWS_)
                 infoWS_->showCycleReport(std::move(report));
         },
-        access_.get(),
         [status = trayStatus_.get()](const ServiceSnapshot& service) { status->show(service); },
-        &reports_,
-        &serviceState_,
         networkCtrlWin_.get(),
-        &members_,
         [windows = membersWindows_.get()](const std::vector<MembersView>& views) {
             windows->show(views);
-        },
-        options.services};
+        }};
     QObject::connect(w_.get(), &MainWindow::accessInstalled, w_.get(),
                      [access = access_.get()] { access->tokenInstalled(); });
     refresh_ = std::make_unique<RefreshLoop>(targets_, options.refreshPeriod);

@@ -44,8 +44,11 @@ class TrayStatus : public QObject {
     TrayStatus(QSystemTrayIcon* tray, QIcon base, bool notificationsOn, QObject* parent = nullptr,
                DesktopNotifier::Send send = {});
 
-    // One refresh's result. GUI thread. The icon and the tool tip are set only when they
-    // change; each change worth it is notified once.
+    // One refresh's result. GUI thread. The tray's icon is the one for lookOf(snapshot)
+    // (statusIcon: greyed out, or with a grey, green or orange badge) and its tool tip
+    // trayToolTip(snapshot), each set only when it changes; each change since the last refresh
+    // that ServiceChangeWatch finds becomes one desktop notification (notificationFor) while
+    // notifications are on. A snapshot like the last one changes nothing.
     void show(const ServiceSnapshot& snapshot);
 
     // The tray icon to show the state on, once it exists; it gets the state known so far.

@@ -5,7 +5,7 @@
 // a copy of the token). It stays until a refresh finds the service again; hidden otherwise.
 #include <QWidget>
 
-#include "app/windows/service_button.h"
+#include "core/service/service_state.h"
 #include "core/service/service_summary.h"
 
 class QLabel;

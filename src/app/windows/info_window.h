@@ -33,6 +33,13 @@ class ReportView;
 struct ReportFeed {
     LatestValue<std::shared_ptr<const ReportSnapshot>> snapshot;  // null before the first cycle
     std::atomic<bool> watched{false};
+
+    // A cycle's snapshot, stored before the window is looked at; whether the window watches,
+    // so that the cycle makes its report. Any thread.
+    bool offer(std::shared_ptr<const ReportSnapshot> cycleSnapshot) {
+        snapshot.store(std::move(cycleSnapshot));
+        return watched;
+    }
 };
 
 // Gives the info window, which may be made only when first asked for; null once it is gone.

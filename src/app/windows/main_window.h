@@ -42,9 +42,14 @@ class MainWindow : public QWidget {
     // Puts the widgets into the content box in their order and makes it the window's content.
     void assembleContent();
 
-    // The service button's state and text (a refresh's finding).
+    // A refresh's finding: the service button shows the state's text (serviceButtonText:
+    // "Service RUNNING 点击停止", ...), and a tap then starts or stops the service by the state.
+    // The same state as before changes nothing.
     void setServiceState(ServiceState state);
-    // One connected button per network, in this order; saved buttons of these networks go.
+    // A refresh's networks: the saved buttons of these networks go, and the connected list
+    // keeps exactly one button per network, in this order (syncConnectedList: a button whose
+    // text is still wanted stays, with the new record); Tab then follows the layout. The same
+    // networks as last time, with the lists untouched since, change nothing.
     void syncConnected(const std::vector<SZtNetwok>& networks);
     // Appends "<id> - <paddedName>" to the saved list.
     void addSaved(const std::string& id, const std::string& paddedName);
@@ -54,13 +59,16 @@ class MainWindow : public QWidget {
     void removeConnected(const std::string& id);
     // The join entry, the join button and both lists.
     void setNetworkControlsVisible(bool visible);
-    // The status line at the bottom.
+    // The status line at the bottom (the status consumer's time stamp, every second).
     void setStatusText(const QString& text);
-    // The line above the service button: shown while the service does not let this program
-    // in (a refresh's finding), hidden otherwise.
+    // The line above the service button (AccessLine): shown while the service does not let
+    // this program in (a refresh's finding), with a button that gets the user a copy of the
+    // token; hidden otherwise.
     void setAccessProblem(AccessProblem problem);
-    // The same line, for a service that is not there: not installed, or stopped (a refresh's
-    // finding, with the service button's state).
+    // The same line, for a service that is not there: not installed, or stopped
+    // (serviceProblemFor the service button's state, whether the API answered and whether the
+    // service's home folder exists). While there is such a problem the line says it, before
+    // any access problem.
     void setServiceFound(bool answered, bool homeExists);
 
     // Tab follows the window from top to bottom. Qt chains focus in the order widgets were

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "app/windows/service_button.h"
+#include "core/service/service_state.h"
 #include "core/service/service_summary.h"
 
 namespace vorna::texts {

@@ -25,7 +25,11 @@ class MembersWindow : public QWidget {
 
     const std::string& networkId() const { return networkId_; }
 
-    // A refresh cycle's view of this window's network. GUI thread.
+    // A refresh cycle's view of this window's network (a view of another one is ignored): the
+    // title with the network's name, the line above the table (the network is not listed, the
+    // neighbour table cannot be read, or nobody was seen yet; hidden otherwise), the rows
+    // (members_model.h: only changed cells repaint; a reset keeps the selected member and the
+    // scroll position) and the traffic chart. GUI thread.
     void showView(const MembersView& view);
 
     // Opening asks the feed for the network's members at once and from then on each cycle;

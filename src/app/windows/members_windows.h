@@ -24,7 +24,9 @@ class MembersWindows {
 
     // Shows the window of the network, bringing it to the front. GUI thread.
     MembersWindow& open(const std::string& networkId);
-    // A refresh cycle's views. GUI thread.
+    // A refresh cycle's views: each goes to its network's window while that window is open
+    // (MembersWindow::showView: the member rows and the traffic chart); the others are
+    // dropped. GUI thread.
     void show(const std::vector<MembersView>& views);
     // The window of the network; null before it was first opened.
     MembersWindow* window(const std::string& networkId) const;

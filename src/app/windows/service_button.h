@@ -1,65 +1,13 @@
 #pragma once
-// The service button of the main window: the service's state from the state query, the
-// button's text for it, and what a tap on it does. A tap goes by the state the button shows,
-// never by its text, which depends on the language.
+// The service button of the main window: its text for the service's state. A tap goes by the
+// state the button shows (serviceTapFor), never by its text, which depends on the language.
 #include <QString>
-#include <optional>
-#include <string>
 
-#include "platform/platform.h"
+#include "core/service/service_state.h"
 
 namespace vorna {
 
-enum class ServiceState {
-    NotAsked,  // before the first state query
-    Unknown,   // the state query failed
-    Stopped,
-    Running,
-    // No service manager here knows the service (no such unit, no systemd) and its API
-    // answers: it was started some other way (by hand, in a container, by another init). It
-    // runs, and this program cannot start or stop it.
-    RunningUnmanaged,
-    // No service manager knows the service and its API does not answer: not installed, or
-    // installed some other way and not running.
-    NoService,
-};
-
-// The button's new state after one state query, or none when it keeps its state (a pending
-// or unknown state value). Logs the query's error, or the pieces of a state value of three
-// pieces or more. A service that no service manager knows is taken as RunningUnmanaged or
-// NoService by whether its API answered in the same refresh.
-std::optional<ServiceState> serviceStateFor(const platform::CommandResult& query, bool apiAnswered);
-
-// serviceStateFor for one refresh after another: a service that no service manager knows is a
-// steady finding, so it is logged once when it begins or changes, not at every query.
-class ServiceStateReader {
-  public:
-    std::optional<ServiceState> next(const platform::CommandResult& query, bool apiAnswered);
-
-  private:
-    std::optional<ServiceState> unmanaged_;  // the last such finding logged; none: none since
-};
-
 // The button's text for state, in the user's language.
 QString serviceButtonText(ServiceState state);
-
-// What keeps the service from this program, as the line above the service button says it.
-enum class ServiceProblem {
-    None,
-    NotInstalled,      // no unit and no home folder: ZeroTier One is not installed
-    Stopped,           // installed and stopped: the service button starts it
-    StoppedUnmanaged,  // installed some other way than as a systemd unit, and not running
-};
-
-// From the button's state, whether the service answered its API in the last refresh (with any
-// status: a refused token still means it runs) and whether its home folder exists.
-ServiceProblem serviceProblemFor(ServiceState state, bool answered, bool homeExists);
-
-// What a tap does in state: nothing until the state is known.
-struct ServiceTap {
-    std::string verb;   // "start" or "stop"
-    bool showControls;  // afterwards show (start) or hide (stop) the network controls
-};
-std::optional<ServiceTap> serviceTapFor(ServiceState state);
 
 }  // namespace vorna

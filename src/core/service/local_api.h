@@ -47,9 +47,12 @@ Outcome ztCtrl(ReqKind kind, std::string_view nwid, bool flag, CycleLimits& limi
 // neither decoded nor stored, within the local API's limits: the support bundle keeps it.
 Result<std::string> ztAnswerBody(ReqKind kind);
 
-// Networks, status and peers in that order, stopping at the first failure, all three within
-// one set of limits: a cycle lasts at most the local API's time limit whatever each answer
-// takes, and a stop ends it at once.
+// The refresh's requests: GET /network, /status and /peer in that order, each answer decoded
+// (records_json.h) and replacing the context's Networks, Status or Peers (ztCtrlInfo) whole;
+// the first failure ends it (what did not answer keeps its last value). All three within one
+// set of limits (CycleLimits): a cycle lasts at most the local API's time limit whatever each
+// answer takes, and a stop ends it at once. Logs the failure, except a refused token (the
+// access watch says that once) and a stop.
 Outcome ztCtrl_Update(std::stop_token stop = {});
 
 // True when id is exactly 16 hexadecimal digits.

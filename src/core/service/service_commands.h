@@ -25,7 +25,9 @@ struct ServiceManager {
         };
 };
 
-// The state query; logs its error, except that of a service no service manager here knows
+// The state query (manager.query, platform::serviceQuery unless a test hands in a stand-in):
+// the service's state as its service manager sees it, in the form "STATE : 4 RUNNING" on every
+// system. Logs its error, except that of a service no service manager here knows
 // (ErrorKind::NoSuchService), which the caller reports once.
 CommandResult runCmd_ZtOne_getStatus(const ServiceManager& manager = {});
 // "start" or "stop"; a stop request ends a command that waits for the rights (a failure).
