@@ -41,8 +41,7 @@ inline QString serviceNextStep(ServiceProblem problem) {
         case ServiceProblem::Stopped:
             return QCoreApplication::translate("MainWindow", "点击下方按钮启动服务");
         case ServiceProblem::StoppedUnmanaged:
-            return QCoreApplication::translate("MainWindow",
-                                               "它不是系统服务: 请按安装方式启动它");
+            return QCoreApplication::translate("MainWindow", "它不是系统服务: 请按安装方式启动它");
         case ServiceProblem::None:
             break;
     }

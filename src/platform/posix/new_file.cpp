@@ -1,5 +1,7 @@
 // New files on POSIX: O_EXCL makes the file ours alone, and with O_NOFOLLOW nothing already at
 // the path, a link included, is ever written through.
+#include "platform/new_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/new_file.h"
 #include "platform/posix/system_calls.h"
 
 namespace vorna::platform {

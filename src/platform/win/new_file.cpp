@@ -2,11 +2,12 @@
 // that is already there. (The C runtime that mingw-w64 builds on cannot open a stream
 // exclusively, so std::ios::noreplace fails there.) A file made private takes the user's
 // folder's permissions, which only the user may read.
+#include "platform/new_file.h"
+
 #include <windows.h>
 
 #include <utility>
 
-#include "platform/new_file.h"
 #include "platform/win/handle_io.h"
 #include "platform/win/text_conversion.h"
 

@@ -1,11 +1,12 @@
 // New files written in pieces, with the system's own calls (O_EXCL|O_NOFOLLOW; CREATE_NEW).
+#include "platform/new_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <utility>
 
-#include "platform/new_file.h"
 #include "support/temp_dir.h"
 
 namespace vorna {
@@ -18,7 +19,8 @@ using test::TempDir;
 
 TEST(NewFile, PiecesReachTheFileAndOnlyAWholeOneStays) {
     for (const platform::NewFileOptions options :
-         {platform::NewFileOptions{}, platform::NewFileOptions{.userOnly = true, .durable = true}}) {
+         {platform::NewFileOptions{},
+          platform::NewFileOptions{.userOnly = true, .durable = true}}) {
         TempDir dir;
         {
             auto file = NewFile::create(dir / "whole", options);
