@@ -33,15 +33,15 @@ fs::path privateDownloadTarget() {
     return platform::programStateDir() / "planet.download";
 }
 
-// Whether the download at path is laid out as a root-server file.
-Outcome checkDownloadedPlanet(std::string_view url, const fs::path& path) {
-    const auto content = readWholeFile(path, planetSizeLimit);
+// The download at path, when it is laid out as a root-server file.
+Result<std::string> readCheckedPlanet(std::string_view url, const fs::path& path) {
+    auto content = readWholeFile(path, planetSizeLimit);
     if (!content)
         return std::unexpected(content.error());
     if (auto checked = checkPlanetFormat(*content); !checked)
         return fail("GET " + http::urlWithoutQuery(url) + ": " + checked.error().text,
                     checked.error().kind);
-    return {};
+    return content;
 }
 
 // Fetches url into path: the whole, non-empty body of an answer with status 200, laid out as
@@ -61,12 +61,11 @@ Outcome downloadPlanetInto(std::string_view url, const fs::path& path, std::stop
     } else if (target.size() == 0) {
         // An empty root file would cut the service off from every root server.
         outcome = fail("GET " + http::urlWithoutQuery(url) + ": the answer has no content");
-    } else {
-        outcome = checkDownloadedPlanet(url, path);
+    } else if (auto checked = readCheckedPlanet(url, path); !checked) {
+        outcome = std::unexpected(checked.error());
     }
-    if (!outcome)
-        target.discard();
     if (!outcome) {
+        target.discard();
         LogError(outcome.error());
         return outcome;
     }
@@ -116,17 +115,11 @@ Outcome downloadPrivately(std::string_view url, const fs::path& download, std::s
 // writes: it never opens a path of this user's, which could have become a link meanwhile.
 PlanetCheckEnd installThroughAdministrator(std::string_view url, const fs::path& download,
                                            const PlanetCheckSetup& setup) {
-    const auto content = readWholeFile(download, planetSizeLimit);
+    const auto content = readCheckedPlanet(url, download);
     std::error_code ignored;
     fs::remove(download, ignored);
     if (!content) {
         LogError("更新planet失败", content.error());
-        return PlanetCheckEnd::Done;
-    }
-    if (auto checked = checkPlanetFormat(*content); !checked) {
-        LogError("更新planet失败",
-                 Error("GET " + http::urlWithoutQuery(url) + ": " + checked.error().text,
-                       checked.error().kind));
         return PlanetCheckEnd::Done;
     }
     const platform::AdminInstallResult installed =
