@@ -3,6 +3,7 @@
 #include "platform/stop_wait.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace vorna::platform {
 
@@ -21,14 +22,12 @@ bool StoppableCondition::wait(std::unique_lock<std::mutex>& lock, std::stop_toke
 }
 
 bool sleepUntil(std::stop_token stop, std::chrono::steady_clock::time_point deadline) {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::unique_lock lock(mutex);
     while (!stop.stop_requested()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return true;
-        wake.wait_until(lock, std::min(deadline, now + slice));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, slice));
     }
     return false;
 }
